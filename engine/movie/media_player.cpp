@@ -5,8 +5,9 @@
 // open, taken at once for its graph), looped by seeking back to 0, released and
 // re-opened at its saved time across a display change. A file the stream cannot open by
 // name (a member of an archive) is first copied whole into a temporary file, which goes
-// with the movie. Relies on platform/media_stream.h, the file room and the graphics
-// core's count of presented frames (MovieGraphicsHooks).
+// with the movie. In overlay mode the frames go straight into an overlay surface in the
+// screen's overlay format, which the overlay placement shows; no frame image is kept.
+// Relies on platform/media_stream.h, the file room and the display hooks of the movie room.
 #include <cstring>
 
 #include "engine/core/core.h"
@@ -20,7 +21,7 @@ constexpr std::uint32_t kCopyChunk = 1048576;
 // Without a presented screen frame, a new movie frame is collected only after longer than this.
 constexpr std::uint32_t kFlipWaitMs = 17;
 
-std::int64_t FlipCount() { return static_cast<std::int64_t>(GetMovieGraphicsHooks()->get_flip_count()); }
+std::int64_t FlipCount() { return static_cast<std::int64_t>(GetMovieDisplayHooks()->get_flip_count()); }
 
 const char* OpenFailureText(MediaStreamError error) {
     switch (error) {
@@ -74,8 +75,37 @@ bool CopyToTemporaryFile(MovieRecord* record) {
     return true;
 }
 
-// Makes the stream and the frame image from an opened stream; on failure logs the
-// reason and closes the stream.
+// The surface mode a movie gets: an overlay only when the screen found an overlay
+// format, else 24-bit RGB, which a 32-bit screen takes as plain; any other value is plain.
+std::int32_t SettleSurfaceMode(int asked) {
+    const MovieDisplayHooks* display = GetMovieDisplayHooks();
+    int mode = asked == 1 || asked == 2 ? asked : 0;
+    if (mode == 1 && display->get_overlay_pixel_format() == nullptr) mode = 2;
+    if (mode == 2 && display->get_screen_bit_depth() == 32) mode = 0;
+    return mode;
+}
+
+// The overlay surface the frames of an overlay movie go into: video memory in the
+// overlay format. Null when there is no DirectDraw object or it cannot be made.
+IDirectDrawSurface7* CreateOverlaySurface(std::int32_t width, std::int32_t height) {
+    const MovieDisplayHooks* display = GetMovieDisplayHooks();
+    IDirectDraw7* direct_draw = display->get_direct_draw_object();
+    const DDPIXELFORMAT* format = display->get_overlay_pixel_format();
+    if (direct_draw == nullptr || format == nullptr) return nullptr;
+    DDSURFACEDESC2 description{};
+    description.dwSize = sizeof(description);
+    description.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    description.dwWidth = static_cast<DWORD>(width);
+    description.dwHeight = static_cast<DWORD>(height);
+    description.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY;
+    description.ddpfPixelFormat = *format;
+    IDirectDrawSurface7* surface = nullptr;
+    if (FAILED(direct_draw->CreateSurface(&description, &surface, nullptr))) return nullptr;
+    return surface;
+}
+
+// Makes the stream and the frame image (in overlay mode the overlay surface instead)
+// from an opened stream; on failure logs the reason and closes the stream.
 int TakeStream(MovieRecord* record, MediaStream* stream, int* width, int* height) {
     std::int32_t w = 0, h = 0;
     double rate = 0;
@@ -87,13 +117,25 @@ int TakeStream(MovieRecord* record, MediaStream* stream, int* width, int* height
     MovieFrameImage& image = record->frame_image;
     image.width = w;
     image.height = h;
-    image.pitch = w * 4;
-    image.pixels = static_cast<std::uint8_t*>(
-        TrackedCalloc(static_cast<std::uint32_t>(image.pitch) * static_cast<std::uint32_t>(h), "", 0));
-    if (image.pixels == nullptr) {
-        MediaStreamClose(stream);
-        image = MovieFrameImage{};
-        return WriteLogText("メモリの確保に失敗しました in OpenDirectShowMovie");
+    if (record->surface_mode == 1) {
+        // The frames stay in the overlay surface: no pixel copy.
+        record->overlay_surface = CreateOverlaySurface(w, h);
+        if (record->overlay_surface == nullptr) {
+            MediaStreamClose(stream);
+            image = MovieFrameImage{};
+            return WriteLogText("DirectDrawSurface オブジェクトの作成に失敗しました");
+        }
+        image.pitch = 0;
+        image.pixels = nullptr;
+    } else {
+        image.pitch = w * 4;
+        image.pixels = static_cast<std::uint8_t*>(
+            TrackedCalloc(static_cast<std::uint32_t>(image.pitch) * static_cast<std::uint32_t>(h), "", 0));
+        if (image.pixels == nullptr) {
+            MediaStreamClose(stream);
+            image = MovieFrameImage{};
+            return WriteLogText("メモリの確保に失敗しました in OpenDirectShowMovie");
+        }
     }
     record->media = stream;
     record->width = w;
@@ -107,10 +149,14 @@ int TakeStream(MovieRecord* record, MediaStream* stream, int* width, int* height
     return 0;
 }
 
-// Opens the stream at the record's path; on failure logs the reason and leaves nothing.
-// A file the stream cannot open by name is copied once (unless the path is a copy
-// already), and a copy made here is deleted again when the open fails after all.
-int OpenStream(MovieRecord* record, int* width, int* height) {
+// Opens the stream at the record's path in the surface mode asked for (settled here);
+// on failure logs the reason and leaves nothing. A file the stream cannot open by name is
+// copied once (unless the path is a copy already), and a copy made here is deleted again
+// when the open fails after all. The overlay placement starts afresh.
+int OpenStream(MovieRecord* record, int surface_mode, int* width, int* height) {
+    record->overlay = OverlayPlacement{};
+    record->frame_ready = 0;
+    record->surface_mode = SettleSurfaceMode(surface_mode);
     MediaStreamError error = kMediaStreamOk;
     MediaStream* stream = MediaStreamOpen(record->path, &error);
     if (stream != nullptr) return TakeStream(record, stream, width, height);
@@ -142,6 +188,8 @@ int OpenStream(MovieRecord* record, int* width, int* height) {
 void ReleaseStream(MovieRecord* record) {
     if (record->media != nullptr) MediaStreamClose(record->media);
     record->media = nullptr;
+    if (record->overlay_surface != nullptr) record->overlay_surface->Release();
+    record->overlay_surface = nullptr;
     TrackedFree(record->frame_image.pixels);
     record->frame_image = MovieFrameImage{};
     record->frame_pending = 0;
@@ -152,6 +200,12 @@ void ReleaseStream(MovieRecord* record) {
 // not due, or its stream has ended. Handed over, it counts for the pacing as a frame
 // collected now.
 int HandOverPendingFrame(MovieRecord* record) {
+    // An overlay's standing frame is in its surface: it counts as collected now.
+    if (record->surface_mode == 1) {
+        if (record->frame_pending) record->frame_ready = 1;
+        record->frame_pending = 0;
+        return 0;
+    }
     if (record->frame_pending && record->callback != nullptr) {
         record->callback(record, record->user);
         record->frame_ready = 1;
@@ -163,28 +217,26 @@ int HandOverPendingFrame(MovieRecord* record) {
 
 }  // namespace
 
-// Takes the frame shown at the stream's present time into the frame image, for the next
-// update to hand over: a paused movie is not collected from, yet its graph is to show the
+// Takes the frame shown at the stream's present time into the frame image (an overlay
+// movie's into its overlay surface), for the next update to hand over: a paused movie is not collected from, yet its graph is to show the
 // frame it stands at (the first one after the open). A frame that cannot be decoded
 // leaves the image as it is.
 void TakeStandingFrame(MovieRecord* record) {
-    if (MediaStreamTakeFrame(record->media, record->frame_image.pixels, record->frame_image.pitch) == kMediaFrameNew) {
+    const MediaFrameResult taken =
+        record->surface_mode == 1
+            ? MediaStreamTakeFrameIntoSurface(record->media, record->overlay_surface)
+            : MediaStreamTakeFrame(record->media, record->frame_image.pixels, record->frame_image.pitch);
+    if (taken == kMediaFrameNew) {
         record->frame_pending = 1;
     }
 }
 
 int OpenMediaMovie(MovieRecord* record, const char* path, int* width, int* height, int surface_mode) {
-    record->overlay = OverlayPlacement{};
-    record->frame_ready = 0;
-    // There is no overlay hardware: an overlay asked for becomes 24-bit RGB, and the
-    // frames are 32-bit anyway, which is plain mode.
-    (void)surface_mode;
-    record->surface_mode = 0;
     std::strncpy(record->path, path, kMoviePathBytes - 1);
     record->path[kMoviePathBytes - 1] = '\0';
     record->temporary_copy = 0;
     if (std::strlen(path) >= kMoviePathBytes) return WriteLogFormat("ファイル:%s が開けませんでした", path);
-    if (OpenStream(record, width, height) == -1) return -1;
+    if (OpenStream(record, surface_mode, width, height) == -1) return -1;
     // The movie opens paused at its first frame, and nothing may play it: that frame is
     // taken now, as the Theora opener converts its frame 0.
     TakeStandingFrame(record);
@@ -192,6 +244,7 @@ int OpenMediaMovie(MovieRecord* record, const char* path, int* width, int* heigh
 }
 
 void CloseMediaMovie(MovieRecord* record) {
+    HideMovieOverlay(record);
     ReleaseStream(record);
     if (record->temporary_copy) DeleteFileA(record->path);
     record->temporary_copy = 0;
@@ -218,8 +271,10 @@ int UpdateMediaMovie(MovieRecord* record, int force) {
             return HandOverPendingFrame(record);
         }
     }
+    const bool overlay = record->surface_mode == 1;
     const MediaFrameResult result =
-        MediaStreamTakeFrame(record->media, record->frame_image.pixels, record->frame_image.pitch);
+        overlay ? MediaStreamTakeFrameIntoSurface(record->media, record->overlay_surface)
+                : MediaStreamTakeFrame(record->media, record->frame_image.pixels, record->frame_image.pitch);
     if (result == kMediaFrameEnd) {
         if ((record->play_type & kMoviePlayLoop) != 0) {
             MediaStreamSeek(record->media, 0);
@@ -234,8 +289,11 @@ int UpdateMediaMovie(MovieRecord* record, int force) {
         return HandOverPendingFrame(record);
     }
     if (result == kMediaFrameNotYet) return HandOverPendingFrame(record);
-    record->frame_pending = 1;
-    if (record->callback != nullptr) record->callback(record, record->user);
+    // An overlay's frame is in its surface already: nothing is handed to the graph.
+    if (!overlay) {
+        record->frame_pending = 1;
+        if (record->callback != nullptr) record->callback(record, record->user);
+    }
     record->last_flip_count = FlipCount();
     record->last_update_time = timeGetTime();
     record->frame_ready = 1;
@@ -257,7 +315,7 @@ int RebuildAllMovieGraphs() {
     for (int slot = 0; slot < kMovieLimit; ++slot) {
         MovieRecord* record = MovieRecordOfSlot(slot);
         if (record == nullptr || record->theora_flag || !record->released) continue;
-        if (OpenStream(record, nullptr, nullptr) == -1) return -1;
+        if (OpenStream(record, record->surface_mode, nullptr, nullptr) == -1) return -1;
         MediaStreamSeek(record->media, record->saved_stream_time);
         if (!record->paused) {
             MediaStreamRun(record->media);
