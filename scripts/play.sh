@@ -2,13 +2,29 @@
 # Plays TRELLIGAN: installs what is missing, builds the game optimised (build/play) and
 # starts it in a window from build/play, the folder that holds the built dat/ and keeps
 # save_data.dat (the ranking) between runs. The game asks first whether to run full screen.
+# When nothing has changed since the last build (no file of the tree, and no installed
+# package), the game starts at once, without asking the package manager or the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+build=build/play
+stamp=$build/.built
 
-cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=OFF >/dev/null
-cmake --build build/play -j "$(nproc)" --target trelligan assetgen_data
+changed_since() {  # prints the first file of the tree (build output and git's own files aside) newer than $1
+  find . \( -path ./build -o -path ./.git \) -prune -o -newer "$1" -print -quit
+}
 
-cd build/play
+if ! { [ -f "$stamp" ] && [ -x "$build/game/trelligan" ] && [ ! /var/lib/dpkg/status -nt "$stamp" ] &&
+       [ -z "$(changed_since "$stamp")" ]; }; then
+  bash scripts/install-deps.sh
+  mkdir -p "$build"
+  # Stamped as of the build's start: a file changed while it runs is built next time.
+  touch "$stamp.next"
+  # The build re-runs the configure step by itself when a build file changes.
+  [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target trelligan assetgen_data
+  mv "$stamp.next" "$stamp"
+fi
+
+cd "$build"
 exec ./game/trelligan
