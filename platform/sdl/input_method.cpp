@@ -62,6 +62,10 @@ LONG ImmGetCompositionStringA(HIMC context, DWORD index, void* buffer, DWORD buf
     }
 }
 
+// There is no input-method candidate window here: the window system's text editing gives
+// only the composition and its cursor, never the candidates, and no IMN_OPENCANDIDATE or
+// IMN_CHANGECANDIDATE notice is ever posted. So the list is always empty, and 0 (no list)
+// is the answer both to the size asked for and to a copy.
 DWORD ImmGetCandidateListA(HIMC /*context*/, DWORD /*index*/, CANDIDATELIST* /*list*/, DWORD /*buffer_size*/) {
     return 0;
 }

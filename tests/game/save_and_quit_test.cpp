@@ -226,22 +226,26 @@ private:
 }  // namespace
 
 // A folder where no file may be made, holding a save file: the ranking is written over the
-// file in place when the file may be written, and the old file is kept (and the failure
-// reported) when it may not. The old file's 10th entry is not above the default, so the
-// game's record is the default ranking and differs from the file.
+// file's first 40 bytes in place when the file may be written (a longer file keeps its
+// tail), and the old file is kept (and the failure reported) when it may not. The old
+// file's 10th entry is not above the default, so the game's record is the default ranking
+// and differs from the file.
 TEST(SaveAndQuit, AReadOnlyFolderHasAWritableSaveFileWrittenInPlace) {
     const std::string old = SaveBytes({20000, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000});
+    const std::string tail = "\x01\x02\x03\x04";
     struct Case {
+        std::string file_before;
         mode_t file_mode;
         std::string file_after;
         std::string out;
     };
     const Case cases[] = {
-        {0666, std::string(kDefaultSaveBytes, 40), ""},
-        {0444, old, "ファイルオープンエラー\n"},
+        {old, 0666, std::string(kDefaultSaveBytes, 40), ""},
+        {old + tail, 0666, std::string(kDefaultSaveBytes, 40) + tail, ""},
+        {old, 0444, old, "ファイルオープンエラー\n"},
     };
     for (const Case& c : cases) {
-        GameHarness run(old);
+        GameHarness run(c.file_before);
         ASSERT_EQ(run.StartUp(), 0);
         ASSERT_EQ(run.Frame({kKeyZ}), 0);
         ASSERT_EQ(run.Frame({kKeyQ}), 0);
