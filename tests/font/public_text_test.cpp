@@ -241,6 +241,34 @@ TEST_F(PublicText32, TextTintedToBlackKeepsItsCores) {
     DeleteFontHandle(smooth);
 }
 
+// "GO!" as the game draws it (the default font, made bold from a face without a bold,
+// white at (196, 160)): the bold widens strokes to the right only, so the "!" keeps a
+// blank row between its bar and its dot. The rows are printed for review.
+TEST_F(PublicText32, TheBangOfGoKeepsItsGap) {
+    ASSERT_EQ(ApiDrawStringWithDefaultFont(196, 160, "GO!", ApiMakeColorValue(255, 255, 255), 0), 0);
+    const int font = GetDefaultFontHandle();
+    const int height = GetFontRecord(font)->text_height;
+    const int go = MeasureStringWidth("GO", -1, font, 0);
+    const int all = MeasureStringWidth("GO!", -1, font, 0);
+    std::vector<int> bang_ink_rows;
+    std::string art;
+    for (int y = 0; y < height; ++y) {
+        bool bang = false;
+        for (int x = 0; x < all + 1; ++x) {
+            const bool ink = font_test::BackPixelAt(196 + x, 160 + y) != 0;
+            art += ink ? '#' : '.';
+            if (ink && x >= go) bang = true;
+        }
+        art += '\n';
+        if (bang) bang_ink_rows.push_back(y);
+    }
+    std::printf("\"GO!\" as drawn:\n%s", art.c_str());
+    ASSERT_GE(bang_ink_rows.size(), 4u) << art;
+    int gaps = 0;
+    for (std::size_t i = 1; i < bang_ink_rows.size(); ++i) gaps += bang_ink_rows[i] - bang_ink_rows[i - 1] > 1;
+    EXPECT_EQ(gaps, 1) << art;
+}
+
 // Formatted text longer than its buffer is cut, never written past it.
 TEST_F(PublicText32, FormattedTextIsCutToItsBuffer) {
     const std::string long_text(5000, 'W');
