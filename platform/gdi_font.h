@@ -26,8 +26,9 @@ constexpr DWORD GDI_ERROR = 0xFFFFFFFFu;
 // A positive height is the whole cell, ascent plus descent, in pixels; 0 picks 16. The
 // face name is CP932; a face that is not installed is replaced by the closest installed
 // font for the character set (a Japanese or Korean one for those sets, fixed pitch
-// when asked). A weight of FW_SEMIBOLD or more without a bold face is emboldened, and
-// italic without an italic face is slanted. Null only when no font can be opened.
+// when asked). A weight of FW_SEMIBOLD or more without a bold face is emboldened by
+// striking each glyph a second time one pixel to the right, and italic without an italic
+// face is slanted. Null only when no font can be opened.
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strike_out, DWORD charset, DWORD output_precision, DWORD clip_precision,
                   DWORD quality, DWORD pitch_and_family, const char* face_name);

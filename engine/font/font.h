@@ -68,7 +68,10 @@ struct FontHandleRecord {
     std::int32_t cache_graph;
     std::int32_t edge_graph;
     std::int32_t graph_lost;
-    std::int32_t staging_width;  // the staging image of a texture cache (never made here)
+    // The staging image of a texture-cache font (16 bits a texel; for an edged font twice
+    // the cell wide, the edge in its right half), made with the font: each glyph is
+    // prepared in it and then copied into the cache graph. Null for a memory-cache font.
+    std::int32_t staging_width;
     std::int32_t staging_height;
     std::uint8_t* staging_pixels;
     std::int32_t texture_cache;

@@ -22,7 +22,7 @@ struct FontObject {
     int average_advance = 0;
     int weight = FW_NORMAL;
     bool italic = false;
-    bool embolden = false;  // no bold face: the outlines are made bolder
+    bool embolden = false;  // no bold face: each glyph struck again a pixel to the right
     bool slant = false;     // no italic face: the outlines are slanted
     DWORD charset = DEFAULT_CHARSET;
     // The glyph rendered last, so the size query and the fetch that follows render once.

@@ -175,13 +175,16 @@ bool RenderGlyph(FontObject* font, UINT character, UINT format) {
     if (FT_Load_Glyph(face, glyph_index, load) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
     if (font->slant && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
-    if (font->embolden) FT_GlyphSlot_Embolden(slot);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
         return false;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
-    metrics.gmCellIncX = static_cast<short>((slot->advance.x + 32) >> 6);
+    // A bold made from a face without one is the glyph struck twice, the second time one
+    // pixel to the right: every row's ink widens by a pixel to the right, no row gains ink,
+    // and the advance grows by that pixel (the font's overhang of 1).
+    const unsigned overstrike = font->embolden ? 1u : 0u;
+    metrics.gmCellIncX = static_cast<short>(((slot->advance.x + 32) >> 6) + overstrike);
     metrics.gmCellIncY = 0;
     metrics.gmptGlyphOrigin.x = slot->bitmap_left;
     metrics.gmptGlyphOrigin.y = slot->bitmap_top;
@@ -193,13 +196,18 @@ bool RenderGlyph(FontObject* font, UINT character, UINT format) {
         metrics.gmBlackBoxY = 1;
     } else {
         if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
-        metrics.gmBlackBoxX = width;
+        metrics.gmBlackBoxX = width + overstrike;
         metrics.gmBlackBoxY = rows;
         const unsigned grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1u : 255u;
-        StoreGlyphBitmap(font, mono, width, rows, [&](unsigned c, unsigned r) -> unsigned {
+        auto plain = [&](unsigned c, unsigned r) -> unsigned {
+            if (c >= width) return 0;
             const unsigned char* src = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) return (src[c >> 3] >> (7 - (c & 7)) & 1) ? 255u : 0u;
             return src[c] * 255u / grays;
+        };
+        StoreGlyphBitmap(font, mono, width + overstrike, rows, [&](unsigned c, unsigned r) -> unsigned {
+            // The two strikes meet at the larger level.
+            return overstrike != 0 && c > 0 ? std::max(plain(c, r), plain(c - 1, r)) : plain(c, r);
         });
     }
     if (std::all_of(font->last_bitmap.begin(), font->last_bitmap.end(), [](std::uint8_t b) { return b == 0; })) {

@@ -209,6 +209,66 @@ void CheckTintedEdgedAndBlended(bool sixteen) {
 TEST_F(PublicText32, TintedEdgedAndBlendedText) { CheckTintedEdgedAndBlended(false); }
 TEST_F(PublicText16, TintedEdgedAndBlendedText) { CheckTintedEdgedAndBlended(true); }
 
+// Anti-aliased text goes through the font's surface over a key colour, which must not
+// hide what the text puts down: blue text under a bright colour of (255, 255, 0) comes
+// out black, and over white the glyph's full-level pixels stay black. Beyond the reach of
+// its edge everything stays white.
+TEST_F(PublicText32, TextTintedToBlackKeepsItsCores) {
+    font_testing::SetFixedGlyph('K', font_test::Glyph({"####", "#8.#"}, 6));
+    const int smooth = CreateFontToHandle(nullptr, 16, 6, 3, -1, 1, 0, -1, -1);
+    ASSERT_GE(smooth, 0);
+    const std::uint32_t white = ApiMakeColorValue(255, 255, 255);
+    ASSERT_EQ(ApiDrawRectangle(0, 0, 40, 40, white, 1), 0);
+    ASSERT_EQ(SetBrightColorRGB(255, 255, 0), 0);
+    ASSERT_EQ(DrawStringWithFontHandle(10, 10, "K", ApiMakeColorValue(0, 0, 255), smooth, white, 0), 0);
+    ASSERT_EQ(SetBrightColorRGB(255, 255, 255), 0);
+    const GlyphCacheSlot* slot = GetFontRecord(smooth)->char_map['K'].slot;
+    // The body lies one edge width in from the glyph box.
+    const int left = 10 + slot->origin_x + 1;
+    const int top = 10 + slot->top_offset + 1;
+    const std::vector<std::string> body = {"####", "#8.#"};
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const int c = x - left, r = y - top;
+            const std::uint32_t pixel = font_test::BackPixelAt(x, y);
+            if (r >= 0 && r < 2 && c >= 0 && c < 4 && body[r][c] == '#') {
+                EXPECT_EQ(pixel, 0u) << x << "," << y;
+            } else if (r < -1 || r > 2 || c < -1 || c > 4) {
+                EXPECT_EQ(pixel, 0xFFFFFFu) << x << "," << y;
+            }
+        }
+    }
+    DeleteFontHandle(smooth);
+}
+
+// "GO!" as the game draws it (the default font, made bold from a face without a bold,
+// white at (196, 160)): the bold widens strokes to the right only, so the "!" keeps a
+// blank row between its bar and its dot. The rows are printed for review.
+TEST_F(PublicText32, TheBangOfGoKeepsItsGap) {
+    ASSERT_EQ(ApiDrawStringWithDefaultFont(196, 160, "GO!", ApiMakeColorValue(255, 255, 255), 0), 0);
+    const int font = GetDefaultFontHandle();
+    const int height = GetFontRecord(font)->text_height;
+    const int go = MeasureStringWidth("GO", -1, font, 0);
+    const int all = MeasureStringWidth("GO!", -1, font, 0);
+    std::vector<int> bang_ink_rows;
+    std::string art;
+    for (int y = 0; y < height; ++y) {
+        bool bang = false;
+        for (int x = 0; x < all + 1; ++x) {
+            const bool ink = font_test::BackPixelAt(196 + x, 160 + y) != 0;
+            art += ink ? '#' : '.';
+            if (ink && x >= go) bang = true;
+        }
+        art += '\n';
+        if (bang) bang_ink_rows.push_back(y);
+    }
+    std::printf("\"GO!\" as drawn:\n%s", art.c_str());
+    ASSERT_GE(bang_ink_rows.size(), 4u) << art;
+    int gaps = 0;
+    for (std::size_t i = 1; i < bang_ink_rows.size(); ++i) gaps += bang_ink_rows[i] - bang_ink_rows[i - 1] > 1;
+    EXPECT_EQ(gaps, 1) << art;
+}
+
 // Formatted text longer than its buffer is cut, never written past it.
 TEST_F(PublicText32, FormattedTextIsCutToItsBuffer) {
     const std::string long_text(5000, 'W');

@@ -1,8 +1,8 @@
 // The platform's GDI fonts over FreeType and fontconfig, with no engine: the default
-// Japanese face finds a font that has kanji, sizes and metrics, bold made from its
-// outlines from weight 600, the two bitmap layouts
-// (rows padded to four bytes, one bit or levels 0..16), glyphs with no ink, and the
-// refusals (no font selected, another format, a buffer too small).
+// Japanese face finds a font that has kanji, sizes and metrics, bold made from weight
+// 600 by striking each glyph again one pixel to the right, the two bitmap layouts (rows
+// padded to four bytes, one bit or levels 0..16), glyphs with no ink, and the refusals
+// (no font selected, another format, a buffer too small).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +46,8 @@ TEST(GdiFont, MetricsOfTheDefaultJapaneseFace) {
     }
 }
 
-// The Japanese face has no bold face of its own: from weight 600 its outlines are made
-// bolder, which overhangs by one pixel and widens the largest advance by one.
+// The Japanese face has no bold face of its own: from weight 600 its glyphs are struck
+// twice, which overhangs by one pixel and widens the largest advance by one.
 TEST(GdiFont, SyntheticBoldFromWeight600) {
     auto metrics = [](int weight) {
         DcWithFont f(CreateFontA(16, 0, 0, 0, weight, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, NONANTIALIASED_QUALITY,
@@ -67,6 +67,73 @@ TEST(GdiFont, SyntheticBoldFromWeight600) {
         const TEXTMETRICA tm = metrics(c.weight);
         EXPECT_EQ(tm.tmOverhang, c.overhang);
         EXPECT_EQ(tm.tmMaxCharWidth, regular.tmMaxCharWidth + c.overhang);
+    }
+}
+
+// One glyph as GetGlyphOutlineA hands it out: its metrics and its pixels, 0 or 1 in the
+// one-bit layout and 0..16 in the grey one, row by row.
+struct GlyphPixels {
+    GLYPHMETRICS metrics{};
+    std::vector<std::vector<int>> rows;
+};
+
+GlyphPixels ReadGlyph(HDC dc, UINT character, UINT format) {
+    GlyphPixels glyph;
+    const DWORD size = GetGlyphOutlineA(dc, character, format, &glyph.metrics, 0, nullptr, &kIdentity);
+    EXPECT_NE(size, GDI_ERROR);
+    if (size == GDI_ERROR || size == 0) return glyph;
+    std::vector<std::uint8_t> bytes(size);
+    EXPECT_EQ(GetGlyphOutlineA(dc, character, format, &glyph.metrics, size, bytes.data(), &kIdentity), size);
+    const UINT width = glyph.metrics.gmBlackBoxX;
+    const UINT row_bytes = format == GGO_BITMAP ? (width + 31) / 32 * 4 : (width + 3) / 4 * 4;
+    for (UINT r = 0; r < glyph.metrics.gmBlackBoxY; ++r) {
+        const std::uint8_t* row = bytes.data() + r * row_bytes;
+        std::vector<int>& out = glyph.rows.emplace_back();
+        for (UINT c = 0; c < width; ++c) out.push_back(format == GGO_BITMAP ? row[c / 8] >> (7 - c % 8) & 1 : row[c]);
+    }
+    return glyph;
+}
+
+// A bold made from a face without one is the glyph struck again one pixel to the right:
+// each row of the bold glyph is the plain row joined with itself moved one pixel right
+// (the larger level where they meet), one column wider, with the same rows, the same
+// origin and an advance one pixel wider. No row gains ink, so the gap between the bar and
+// the dot of "!" stays open.
+TEST(GdiFont, SyntheticBoldWidensEachRowToTheRightOnly) {
+    const HFONT regular_font = CreateFontA(16, 0, 0, 0, 400, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0,
+                                           NONANTIALIASED_QUALITY, FIXED_PITCH, kJapaneseFace);
+    const HFONT bold_font = CreateFontA(16, 0, 0, 0, 600, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, NONANTIALIASED_QUALITY,
+                                        FIXED_PITCH, kJapaneseFace);
+    DcWithFont regular(regular_font);
+    DcWithFont bold(bold_font);
+    ASSERT_NE(regular.font, nullptr);
+    ASSERT_NE(bold.font, nullptr);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(bold.dc, &tm));
+    ASSERT_EQ(tm.tmOverhang, 1);  // the face has no bold of its own
+    for (UINT format : {GGO_BITMAP, GGO_GRAY4_BITMAP}) {
+        // "!", "i" and a kanji.
+        for (UINT character : {UINT{'!'}, UINT{'i'}, 0x96BDu}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", character " << std::hex << character);
+            const GlyphPixels plain = ReadGlyph(regular.dc, character, format);
+            const GlyphPixels wide = ReadGlyph(bold.dc, character, format);
+            ASSERT_GT(plain.rows.size(), 4u);
+            EXPECT_EQ(wide.metrics.gmBlackBoxX, plain.metrics.gmBlackBoxX + 1);
+            EXPECT_EQ(wide.metrics.gmBlackBoxY, plain.metrics.gmBlackBoxY);
+            EXPECT_EQ(wide.metrics.gmptGlyphOrigin.x, plain.metrics.gmptGlyphOrigin.x);
+            EXPECT_EQ(wide.metrics.gmptGlyphOrigin.y, plain.metrics.gmptGlyphOrigin.y);
+            EXPECT_EQ(wide.metrics.gmCellIncX, plain.metrics.gmCellIncX + 1);
+            ASSERT_EQ(wide.rows.size(), plain.rows.size());
+            for (std::size_t r = 0; r < plain.rows.size(); ++r) {
+                const std::vector<int>& row = plain.rows[r];
+                std::vector<int> want(row.size() + 1, 0);
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    want[c] = std::max(want[c], row[c]);
+                    want[c + 1] = std::max(want[c + 1], row[c]);
+                }
+                EXPECT_EQ(wide.rows[r], want) << "row " << r;
+            }
+        }
     }
 }
 
