@@ -12,8 +12,8 @@
 #include "engine/file/file.h"
 #include "engine/movie/movie.h"
 #include "tests/movie/movie_fixtures.h"
+#include "tests/movie/refused_open.h"
 #include "tests/support/engine_testing/movie_testing.h"
-#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_log.h"
 
@@ -47,19 +47,10 @@ TEST_F(MediaMemoryBound, AMovieBeyondTheBoundIsRefusedAtOpenWithoutDecoding) {
     for (const Size size : {Size{8176, 8176}, Size{4096, 5056}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         if (!WriteMovie(size)) GTEST_SKIP() << "no mpeg4 encoder in this build";
-        StartTestLog();
-        ResetPeakResident();
-        int movie = 0, width = -1, height = -1;
-        const std::uint64_t growth =
-            PeakGrowthOf([&] { movie = OpenMovie("movie.avi", &width, &height, 0); });
-        EXPECT_EQ(movie, -1);
-        EXPECT_EQ(width, -1);
-        EXPECT_EQ(height, -1);
         // A decoded picture of the smaller file alone would be 31 MB.
-        EXPECT_LT(growth, 16ull * 1024 * 1024);
-        EXPECT_EQ(ReadTestLogWithoutStamps(),
-                  "メモリの確保に失敗しました in OpenDirectShowMovie"
-                  "ムービーファイルオープン処理時にエラーが発生しました");
+        movie_test::ExpectRefusedWithinLittleMemory(
+            "movie.avi", "メモリの確保に失敗しました in OpenDirectShowMovie"
+                         "ムービーファイルオープン処理時にエラーが発生しました");
     }
 }
 
