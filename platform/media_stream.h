@@ -21,7 +21,15 @@ enum MediaStreamError : std::int32_t {
     kMediaStreamNoMemory = 3,
 };
 
-// Opens `path` (CP932). Null on failure with the reason in `error`.
+// The most memory one stream may take for its pictures: one 32-bit frame of its size (the
+// caller's frame, or the scratch frame a surface is written from) and the decoder's own
+// pictures, counted as six 8-bit 4:2:0 pictures of its size. Any 3840 x 2160 stream is
+// well within it.
+constexpr std::uint64_t kMediaStreamMemoryLimit = 256ull * 1024 * 1024;
+
+// Opens `path` (CP932). Null on failure with the reason in `error`. A stream whose
+// pictures would take more than kMediaStreamMemoryLimit is refused (kMediaStreamNoMemory),
+// before any of its frames is decoded when the container tells the picture size.
 MediaStream* MediaStreamOpen(const char* path, MediaStreamError* error);
 void MediaStreamClose(MediaStream* stream);
 // The picture size (a side 0 when the stream does not tell it) and the frame rate (frames

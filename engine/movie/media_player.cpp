@@ -195,10 +195,11 @@ void ReleaseStream(MovieRecord* record) {
     record->frame_pending = 0;
 }
 
-// A frame taken but not handed over yet (the first one, taken at open) goes to the
-// callback also when the update collects none: the movie is paused, its next frame is
-// not due, or its stream has ended. Handed over, it counts for the pacing as a frame
-// collected now.
+// A frame taken but not given to the callback yet (the first one, taken at open, or one
+// collected while there was no callback) goes to it also when the update collects none:
+// the movie is paused, its next frame is not due, or its stream has ended. Each frame goes
+// to the callback once, fetched or not; given now, it counts for the pacing as a frame
+// collected now. An update that gives nothing leaves the pacing as it stands.
 int HandOverPendingFrame(MovieRecord* record) {
     // An overlay's standing frame is in its surface: it counts as collected now.
     if (record->surface_mode == 1) {
@@ -206,7 +207,8 @@ int HandOverPendingFrame(MovieRecord* record) {
         record->frame_pending = 0;
         return 0;
     }
-    if (record->frame_pending && record->callback != nullptr) {
+    if (record->frame_pending && !record->frame_called && record->callback != nullptr) {
+        record->frame_called = 1;
         record->callback(record, record->user);
         record->frame_ready = 1;
         record->last_flip_count = FlipCount();
@@ -228,6 +230,7 @@ void TakeStandingFrame(MovieRecord* record) {
             : MediaStreamTakeFrame(record->media, record->frame_image.pixels, record->frame_image.pitch);
     if (taken == kMediaFrameNew) {
         record->frame_pending = 1;
+        record->frame_called = 0;
     }
 }
 
@@ -292,6 +295,7 @@ int UpdateMediaMovie(MovieRecord* record, int force) {
     // An overlay's frame is in its surface already: nothing is handed to the graph.
     if (!overlay) {
         record->frame_pending = 1;
+        record->frame_called = record->callback != nullptr;
         if (record->callback != nullptr) record->callback(record, record->user);
     }
     record->last_flip_count = FlipCount();

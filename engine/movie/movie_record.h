@@ -42,6 +42,7 @@ struct MovieRecord {
     std::int32_t temporary_copy;  // 1: `path` is a copy made by the player, deleted on close
     char path[kMoviePathBytes];
     std::int32_t frame_pending;  // a frame in the frame image not handed over yet
+    std::int32_t frame_called;   // the pending frame has been given to the callback (other formats)
     MovieFrameImage frame_image;
     MovieFrameImage* frame_image_pointer;
     OverlayPlacement overlay;

@@ -1,13 +1,13 @@
 // A media stream's frame written straight into a DirectDraw surface in the surface's own
 // pixel format: 16- or 32-bit RGB by its masks, or the packed YUV 4:2:2 layouts UYVY and
 // YUY2 (studio-range BT.601, each pair of pixels sharing the average of their chroma).
-// The frame is taken as 32-bit pixels into a scratch buffer first, then converted row by
-// row into the locked surface.
+// The frame is taken as 32-bit pixels into the stream's scratch frame first, then
+// converted row by row into the locked surface.
 #include <bit>
 #include <cstdint>
-#include <vector>
 
 #include "platform/ddraw.h"
+#include "platform/ffmpeg/media_frame_scratch.h"
 #include "platform/media_stream.h"
 
 namespace {
@@ -67,9 +67,8 @@ MediaFrameResult MediaStreamTakeFrameIntoSurface(MediaStream* stream, IDirectDra
     double rate = 0;
     MediaStreamGetFormat(stream, &width, &height, &rate);
     if (width <= 0 || height <= 0) return kMediaFrameEnd;
-    thread_local std::vector<std::uint8_t> scratch;
-    scratch.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    const MediaFrameResult result = MediaStreamTakeFrame(stream, scratch.data(), width * 4);
+    std::uint8_t* const scratch = MediaStreamScratchFrame(stream);
+    const MediaFrameResult result = MediaStreamTakeFrame(stream, scratch, width * 4);
     if (result != kMediaFrameNew || surface == nullptr) return result;
     DDSURFACEDESC2 locked{};
     locked.dwSize = sizeof(locked);
@@ -81,7 +80,7 @@ MediaFrameResult MediaStreamTakeFrameIntoSurface(MediaStream* stream, IDirectDra
     const bool uyvy = (f.dwFlags & DDPF_FOURCC) != 0 && f.dwFourCC == MakeFourCC('U', 'Y', 'V', 'Y');
     const bool yuy2 = (f.dwFlags & DDPF_FOURCC) != 0 && f.dwFourCC == MakeFourCC('Y', 'U', 'Y', '2');
     for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* from = scratch.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        const std::uint8_t* from = scratch + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
         auto* to = static_cast<std::uint8_t*>(locked.lpSurface) + static_cast<std::ptrdiff_t>(y) * locked.lPitch;
         if (uyvy || yuy2) {
             WriteYuvRow(from, columns, uyvy, to);

@@ -5,7 +5,9 @@
 // track or a sound device, and after the sound's end, it runs from timeGetTime, so the
 // manual clock of the tests drives it too. Every library result is checked; a decode
 // error ends the stream rather than showing a damaged picture. The libraries are loaded
-// by the first open (ffmpeg_library.cpp); without them no file opens.
+// by the first open (ffmpeg_library.cpp); without them no file opens. A picture too large
+// for the memory bound is refused at the open, from the container's header where it
+// tells the size, so that reading the stream information decodes none of its frames.
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
@@ -14,9 +16,11 @@ extern "C" {
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/ffmpeg/ffmpeg_library.h"
+#include "platform/ffmpeg/media_frame_scratch.h"
 #include "platform/ffmpeg/media_sound.h"
 #include "platform/kernel.h"
 #include "platform/media_stream.h"
@@ -39,9 +43,21 @@ struct MediaStream {
     std::int64_t last_shown = -1;   // presentation time (100 ns) of the last frame written
     MediaSound* sound = nullptr;    // null: no sound track (or no device)
     bool sound_clock = false;       // the sound's position is the clock (it has not played out)
+    std::vector<std::uint8_t> scratch;  // frames on their way into a surface, once one was asked for
 };
 
 namespace {
+
+// Why a picture of this size is not played: a side beyond 8192 (or below 0) is no video
+// stream the player takes; a picture whose frames would take more than the bound finds
+// no memory. The frame the caller takes is 4 bytes a pixel, the decoder's six pictures
+// 1.5 bytes each.
+MediaStreamError SizeRefusal(std::int64_t width, std::int64_t height) {
+    if (width < 0 || height < 0 || width > 8192 || height > 8192) return kMediaStreamNoVideo;
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels * 4 + pixels * 9 > kMediaStreamMemoryLimit) return kMediaStreamNoMemory;
+    return kMediaStreamOk;
+}
 
 std::int64_t FrameTime(const MediaStream* s, const AVFrame* frame) {
     std::int64_t pts = frame->best_effort_timestamp;
@@ -96,8 +112,20 @@ MediaStream* MediaStreamOpen(const char* path, MediaStreamError* error) {
         return nullptr;
     }
     Ffmpeg().av_log_set_level(AV_LOG_QUIET);
-    if (Ffmpeg().avformat_open_input(&s->format, name.c_str(), nullptr, nullptr) < 0 ||
-        Ffmpeg().avformat_find_stream_info(s->format, nullptr) < 0) {
+    if (Ffmpeg().avformat_open_input(&s->format, name.c_str(), nullptr, nullptr) < 0) {
+        MediaStreamClose(s);
+        return nullptr;
+    }
+    // A video stream whose header tells a size it could not be played at is left out
+    // before the stream information is read, which would decode its first frames.
+    for (unsigned i = 0; i < s->format->nb_streams; ++i) {
+        AVStream* stream = s->format->streams[i];
+        const AVCodecParameters* told = stream->codecpar;
+        if (told->codec_type == AVMEDIA_TYPE_VIDEO && SizeRefusal(told->width, told->height) != kMediaStreamOk) {
+            stream->discard = AVDISCARD_ALL;
+        }
+    }
+    if (Ffmpeg().avformat_find_stream_info(s->format, nullptr) < 0) {
         MediaStreamClose(s);
         return nullptr;
     }
@@ -109,6 +137,11 @@ MediaStream* MediaStreamOpen(const char* path, MediaStreamError* error) {
         return nullptr;
     }
     AVStream* video = s->format->streams[s->video_index];
+    if (video->discard == AVDISCARD_ALL) {
+        *error = SizeRefusal(video->codecpar->width, video->codecpar->height);
+        MediaStreamClose(s);
+        return nullptr;
+    }
     s->codec = Ffmpeg().avcodec_alloc_context3(decoder);
     s->packet = Ffmpeg().av_packet_alloc();
     s->frame = Ffmpeg().av_frame_alloc();
@@ -122,7 +155,9 @@ MediaStream* MediaStreamOpen(const char* path, MediaStreamError* error) {
     s->height = s->codec->height;
     // A stream that does not tell its picture size (0) opens and reports it so, for the
     // caller to refuse; none of its frames is ever written, as no frame has that size.
-    if (s->width < 0 || s->height < 0 || s->width > 8192 || s->height > 8192) {
+    const MediaStreamError refusal = SizeRefusal(s->width, s->height);
+    if (refusal != kMediaStreamOk) {
+        *error = refusal;
         MediaStreamClose(s);
         return nullptr;
     }
@@ -159,6 +194,11 @@ void MediaStreamGetFormat(const MediaStream* s, std::int32_t* width, std::int32_
 }
 
 bool MediaStreamHasSound(const MediaStream* s) { return s->sound_clock; }
+
+std::uint8_t* MediaStreamScratchFrame(MediaStream* s) {
+    s->scratch.resize(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4);
+    return s->scratch.data();
+}
 
 std::int64_t MediaStreamGetTime(MediaStream* s) {
     if (s->sound_clock) {

@@ -2,8 +2,10 @@
 // (the overlay surfaces of movies in overlay mode): 16-bit RGB 5:5:5 and 5:6:5, UYVY and
 // YUY2. The same frame taken as 32-bit pixels from a second stream of the file is the
 // reference: RGB channels keep their high bits exactly; YUV pixels converted back with
-// the movie player's own YUV-to-RGB tables land within a small distance of it.
+// the movie player's own YUV-to-RGB tables land within a small distance of it. The
+// scratch frame the pixels pass through goes with the stream.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,6 +73,21 @@ DDPIXELFORMAT FourCC(DWORD code) {
 }
 
 constexpr int kWidth = 64, kHeight = 48;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own allocator count (its interface header does not come with
+// every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The bytes the heap has handed out and not had back.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 class MediaFrameIntoSurface : public ::testing::Test {
 protected:
@@ -146,6 +163,34 @@ TEST_F(MediaFrameIntoSurface, PackedYuvConvertsBackToTheFrame) {
         // steps, far below the distance between the movie's frame colours.
         EXPECT_LE(worst, 4) << (uyvy ? "UYVY" : "YUY2");
     }
+}
+
+// Writing frames into a surface passes them through a 32-bit frame of the stream's size,
+// which is freed with the stream: a closed movie leaves nothing of its size behind.
+TEST(MediaFrameScratch, IsFreedWithTheStream) {
+    SetupFileAccessTable(nullptr);
+    ScopedTempDir dir;
+    constexpr int kLarge = 1024;  // a scratch frame of 4 MiB
+    const std::vector<std::uint8_t> small = MakeFfmpegFile("mpeg", "mpeg1video", kWidth, kHeight, 2, 25);
+    const std::vector<std::uint8_t> large = MakeFfmpegFile("mpeg", "mpeg1video", kLarge, kLarge, 2, 25);
+    if (small.empty() || large.empty()) GTEST_SKIP() << "no mpeg1video encoder in this build";
+    WriteFileBytes("small.mpg", small);
+    WriteFileBytes("large.mpg", large);
+    MemorySurface small_surface(kWidth, kHeight, FourCC(MakeFourCC('Y', 'U', 'Y', '2')));
+    MemorySurface large_surface(kLarge, kLarge, FourCC(MakeFourCC('Y', 'U', 'Y', '2')));
+    // The small movie loads the libraries and settles what they keep for the process.
+    const auto take_one = [](const char* path, MemorySurface* surface) {
+        MediaStreamError error = kMediaStreamOk;
+        MediaStream* stream = MediaStreamOpen(path, &error);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(MediaStreamTakeFrameIntoSurface(stream, surface), kMediaFrameNew);
+        MediaStreamClose(stream);
+    };
+    take_one("small.mpg", &small_surface);
+    const std::size_t before = HeapInUse();
+    take_one("large.mpg", &large_surface);
+    const std::size_t after = HeapInUse();
+    EXPECT_LT(after, before + 1024 * 1024) << "held after the close: " << static_cast<long long>(after - before);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The pacing of frame collection for movies in other formats: at most one frame per frame
 // the screen presents, or one after 18 ms without a presented frame; forced updates are
 // not paced. A 100-frames-a-second movie has a new frame due every 10 ms, so every step
-// below would collect one if nothing paced it.
+// below would collect one if nothing paced it. Each collected frame goes to the frame
+// callback once, whether the callback fetches it or not.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,7 +26,24 @@ namespace {
 using movie_test::ExpectShows;
 using movie_test::Shown;
 
-class MediaPacing : public ::testing::Test {
+// A frame callback that does not fetch: it counts the calls and keeps the centre pixel of
+// the frame image as it stands, leaving the frame pending.
+int CountWithoutFetching(MovieRecord* record, std::intptr_t) {
+    ++Shown().frames;
+    const MovieFrameImage& image = record->frame_image;
+    const std::uint8_t* centre = image.pixels + (image.height / 2) * image.pitch + (image.width / 2) * 4;
+    Shown().blue = centre[0];
+    Shown().green = centre[1];
+    Shown().red = centre[2];
+    return 0;
+}
+
+struct FrameCallbackCase {
+    const char* name;
+    MovieFrameCallback callback;
+};
+
+class MediaPacing : public ::testing::TestWithParam<FrameCallbackCase> {
 protected:
     void SetUp() override {
         SetupFileAccessTable(nullptr);
@@ -46,7 +64,7 @@ protected:
         WriteFileBytes("movie.mp4", bytes);
         const int movie = OpenMovie("movie.mp4", nullptr, nullptr, 0);
         if (movie < 0) return movie;
-        SetMovieFrameCallback(movie, movie_test::TakeFrameCentre, 0);
+        SetMovieFrameCallback(movie, GetParam().callback, 0);
         PlayMovie(movie, loop ? 1 : 0);
         return movie;
     }
@@ -54,7 +72,7 @@ protected:
     ManualClock clock_{1000};
 };
 
-TEST_F(MediaPacing, OneFramePerPresentedFrameOrAfter18MsAndForcedUpdatesAreNotPaced) {
+TEST_P(MediaPacing, OneFramePerPresentedFrameOrAfter18MsAndForcedUpdatesAreNotPaced) {
     const int movie = OpenPlaying(20, false);
     if (movie == -2) GTEST_SKIP() << "no mpeg4 encoder in this build";
     ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
@@ -90,7 +108,7 @@ TEST_F(MediaPacing, OneFramePerPresentedFrameOrAfter18MsAndForcedUpdatesAreNotPa
 
 // Opening and the seek back to the start of a looping movie clear the pacing: the first
 // update after either collects at once.
-TEST_F(MediaPacing, OpenAndTheLoopSeekClearThePacing) {
+TEST_P(MediaPacing, OpenAndTheLoopSeekClearThePacing) {
     const int movie = OpenPlaying(5, true);
     if (movie == -2) GTEST_SKIP() << "no mpeg4 encoder in this build";
     ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
@@ -114,6 +132,11 @@ TEST_F(MediaPacing, OpenAndTheLoopSeekClearThePacing) {
     ExpectShows(0);
     EXPECT_EQ(record->last_flip_count, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameCallbacks, MediaPacing,
+                         ::testing::Values(FrameCallbackCase{"Fetching", movie_test::TakeFrameCentre},
+                                           FrameCallbackCase{"CountingOnly", CountWithoutFetching}),
+                         [](const ::testing::TestParamInfo<FrameCallbackCase>& info) { return info.param.name; });
 
 // The started engine hands the movie room the count of frames the screen presented.
 TEST(MediaPacingEngine, TheStartedEngineGivesTheMovieRoomTheFlipCount) {

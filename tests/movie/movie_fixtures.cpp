@@ -221,7 +221,8 @@ TheoraFixture TinyTheoraFixture() {
 std::vector<std::uint8_t> MakeTheoraFile(const TheoraFixture& fixture) { return EncodeTheora(fixture, false); }
 std::vector<std::uint8_t> MakeTheoraHeadersOnly(const TheoraFixture& fixture) { return EncodeTheora(fixture, true); }
 
-std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, int width, int height) {
+std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, int width, int height, int picture_width,
+                                              int picture_height) {
     // The identification header is the first page's only packet: after its 7-byte name and
     // 3 version bytes come the frame's width and height in macroblocks (16 bits each), the
     // picture's width and height (24 bits each) and its x and y offsets (8 bits each), all
@@ -233,8 +234,8 @@ std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, in
     };
     put(10, static_cast<unsigned>(width / 16), 2);
     put(12, static_cast<unsigned>(height / 16), 2);
-    put(14, static_cast<unsigned>(width), 3);
-    put(17, static_cast<unsigned>(height), 3);
+    put(14, static_cast<unsigned>(picture_width > 0 ? picture_width : width), 3);
+    put(17, static_cast<unsigned>(picture_height > 0 ? picture_height : height), 3);
     put(20, 0, 1);
     put(21, 0, 1);
     long body_len = 0;

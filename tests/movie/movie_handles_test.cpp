@@ -11,8 +11,8 @@
 #include "platform/testing/manual_clock.h"
 #include "tests/movie/movie_fixtures.h"
 #include "tests/movie/movie_room_test.h"
+#include "tests/movie/refused_open.h"
 #include "tests/support/engine_testing/movie_testing.h"
-#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_log.h"
 
@@ -44,15 +44,9 @@ protected:
 // would decode the same stream into as much memory.
 TEST_F(MovieHandles, ATheoraMovieTooLargeForTheMemoryBoundOpensInNoPlayer) {
     WriteFileBytes("huge.ogv", WithTheoraFrameSize(MakeTheoraFile(TinyTheoraFixture()), 8192, 8192));
-    StartTestLog();
-    ResetPeakResident();
-    int movie = 0;
-    const std::uint64_t growth = PeakGrowthOf([&] { movie = OpenMovie("huge.ogv", nullptr, nullptr, 0); });
-    EXPECT_EQ(movie, -1);
-    EXPECT_LT(growth, 16ull * 1024 * 1024);
-    EXPECT_EQ(ReadTestLogWithoutStamps(),
-              "Theora ムービーデコード処理用のメモリ確保に失敗しました\r\n"
-              "ムービーファイルオープン処理時にエラーが発生しました");
+    movie_test::ExpectRefusedWithinLittleMemory("huge.ogv",
+                                                "Theora ムービーデコード処理用のメモリ確保に失敗しました\r\n"
+                                                "ムービーファイルオープン処理時にエラーが発生しました");
 }
 
 TEST_F(MovieHandles, TheHundredAndFirstOpenFailsQuietlyAndSlotsAreReused) {

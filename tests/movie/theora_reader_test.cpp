@@ -123,6 +123,41 @@ TEST_F(TheoraReader, FramesTooLargeForTheMemoryBoundAreRefusedBeforeAllocating) 
     }
 }
 
+// The bound at its edges, on files of the Theora headers alone (no frame is decoded; such
+// a file is refused in the end for having none, quietly, when the bound lets it past):
+// chroma planes are counted at their size for 4:4:4, and a movie of exactly 256 MiB is
+// within the bound.
+TEST_F(TheoraReader, TheMemoryBoundCountsFullChromaAndTakesItsExactLimit) {
+    struct Case {
+        const char* name;
+        int pixel_format;
+        int coded_width, coded_height, picture_width, picture_height;
+        bool oversized;
+    };
+    const Case cases[] = {
+        {"3840x2160 4:4:4, 431,308,800 bytes", 3, 3840, 2160, 3840, 2160, true},
+        {"3840x2160 4:2:0, 232,243,200 bytes", 0, 3840, 2160, 3840, 2160, false},
+        {"2048x4640 in 2048x4688, 268,435,456 bytes", 0, 2048, 4688, 2048, 4640, false},
+        {"2048x4641 in 2048x4688, 268,443,648 bytes", 0, 2048, 4688, 2048, 4641, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheoraFixture f = TinyTheoraFixture();
+        f.pixel_format = c.pixel_format;
+        WriteFileBytes("movie.ogv", WithTheoraFrameSize(MakeTheoraHeadersOnly(f), c.coded_width, c.coded_height,
+                                                        c.picture_width, c.picture_height));
+        StartTestLog();
+        const FileHandle file = FileAccessOpen("movie.ogv", 0, 1, 0);
+        ASSERT_NE(file, 0);
+        bool oversized = !c.oversized;
+        EXPECT_EQ(OpenTheoraMovie(GetFileAccessTable(), file, 10, &oversized), nullptr);
+        FileAccessClose(file);
+        EXPECT_EQ(oversized, c.oversized);
+        EXPECT_EQ(ReadTestLogWithoutStamps(),
+                  c.oversized ? "Theora ムービーデコード処理用のメモリ確保に失敗しました\r\n" : "");
+    }
+}
+
 TEST_F(TheoraReader, IndexAndKeyTableGrowPastTheirFirstThousand) {
     TheoraFixture f;
     f.coded_width = 16;
