@@ -132,6 +132,11 @@ void WriteConsoleText(int fd, const char* text, std::size_t length) {
     }
 }
 
+void WriteStandardErrorLine(const char* text) {
+    const std::string line = std::string(text) + '\n';
+    WriteConsoleText(STDERR_FILENO, line.data(), line.size());
+}
+
 bool InstallConsoleStandardOutput() {
     std::fflush(stdout);
     cookie_io_functions_t functions{};
