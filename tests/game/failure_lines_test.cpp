@@ -3,7 +3,6 @@
 // ends at once; and that nothing is said when all is well. The game starts in a child process
 // whose standard error goes to a file.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "platform/testing/audio_testing.h"
 #include "tests/game/game_harness.h"
 #include "tests/support/child_under_x.h"
+#include "tests/support/engine_link.h"
 
 using namespace game_test;
 
@@ -114,29 +114,22 @@ TEST(FailureLines, TheGameNamesTheFilesThatDidNotLoadAndSaysWhenTheSoundIsOff) {
 
 // The program started while a copy of it runs ends at once with status 255, and says why.
 TEST(FailureLines, ASecondCopyOfTheProgramSaysTheGameIsAlreadyRunning) {
-    int up[2];
-    int go[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(go), 0);
-    // The first copy: the game started in a child, which sends up the folder of its lock
-    // files and runs until told to go.
+    // The first copy: the game started in a child, which reports the folder of its lock
+    // files and runs until told to quit.
+    EngineLink link;
+    ASSERT_EQ(link.Open(), 0);
     ChildProcess first(
         [&] {
             ManualAudio audio;  // the first copy has its sound
             GameHarness run;
             if (run.StartUp() != 0) return 2;
-            const std::string locks = (run.dir().path() / "locks").string() + "\n";
-            if (write(up[1], locks.data(), locks.size()) != static_cast<ssize_t>(locks.size())) return 3;
-            char reply = 0;
-            if (read(go[0], &reply, 1) != 1) return 4;
+            if (!link.Report((run.dir().path() / "locks").string())) return 3;
+            link.ServeUntilQuit([](char) {});
             return 0;
         },
         {});
-    pollfd wait_up{up[0], POLLIN, 0};
-    ASSERT_EQ(poll(&wait_up, 1, 60000), 1);
-    std::string locks;
-    for (char byte = 0; read(up[0], &byte, 1) == 1 && byte != '\n';) locks += byte;
-    ASSERT_FALSE(locks.empty());
+    const std::string locks = link.NextReport();
+    ASSERT_FALSE(locks.empty()) << "the first copy did not start";
 
     ScopedTempDir second_dir;
     const std::string err_path = (second_dir.path() / "stderr").string();
@@ -151,10 +144,5 @@ TEST(FailureLines, ASecondCopyOfTheProgramSaysTheGameIsAlreadyRunning) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_EQ(second_dir.ReadFile("stderr"), "The game is already running.\n");
-
-    ASSERT_EQ(write(go[1], "g", 1), 1);
-    const int first_status = first.Wait();
-    ASSERT_TRUE(WIFEXITED(first_status));
-    EXPECT_EQ(WEXITSTATUS(first_status), 0);
-    for (int fd : {up[0], up[1], go[0], go[1]}) close(fd);
+    QuitAndExpectCleanExit(link, first);
 }
