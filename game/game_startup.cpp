@@ -1,6 +1,10 @@
 // What the game does before its first frame: the full-screen question, the eighteen data
 // files in their fixed order, the start values of every game variable and the pad bits it
-// reads. Relies on vomur.h; a file that fails to load leaves its handle -1.
+// reads. Relies on vomur.h; a file that fails to load leaves its handle -1, and the files
+// that failed are named on one line of standard error.
+#include <cstdio>
+#include <string>
+
 #include "game_state.h"
 #include "vomur.h"
 
@@ -25,13 +29,30 @@ void AskFullScreen() {
 }
 
 void LoadGameResources() {
-    ApiLoadImageAsDivGraphs("dat/char.png", 48, 4, 12, 32, 32, g_game.char_pieces, 0);
-    ApiLoadImageAsDivGraphs("dat/run.png", 4, 1, 4, 16, 16, g_game.run_pieces, 0);
-    g_game.bg = ApiLoadImageAsGraph("dat/bg.png", 0);
-    g_game.scb = ApiLoadImageAsGraph("dat/scb00.png", 0);
-    g_game.bg2 = ApiLoadImageAsGraph("dat/bg2.png", 0);
-    g_game.title = ApiLoadImageAsGraph("dat/title.png", 0);
-    for (int i = 0; i < kSoundTotal; ++i) g_game.sounds[i] = ApiLoadSoundFile(kSoundFiles[i], 3, -1);
+    std::string failed;
+    const auto note = [&failed](const char* file, int result) {
+        if (result >= 0) return;
+        if (!failed.empty()) failed += ", ";
+        failed += file;
+    };
+    note("dat/char.png", ApiLoadImageAsDivGraphs("dat/char.png", 48, 4, 12, 32, 32, g_game.char_pieces, 0));
+    note("dat/run.png", ApiLoadImageAsDivGraphs("dat/run.png", 4, 1, 4, 16, 16, g_game.run_pieces, 0));
+    note("dat/bg.png", g_game.bg = ApiLoadImageAsGraph("dat/bg.png", 0));
+    note("dat/scb00.png", g_game.scb = ApiLoadImageAsGraph("dat/scb00.png", 0));
+    note("dat/bg2.png", g_game.bg2 = ApiLoadImageAsGraph("dat/bg2.png", 0));
+    note("dat/title.png", g_game.title = ApiLoadImageAsGraph("dat/title.png", 0));
+    bool any_sound = false;
+    for (int i = 0; i < kSoundTotal; ++i) {
+        g_game.sounds[i] = ApiLoadSoundFile(kSoundFiles[i], 3, -1);
+        any_sound = any_sound || g_game.sounds[i] >= 0;
+    }
+    // With the sound off (the engine says so) no sound loads, whatever its file: the sound
+    // files are named when some sound did load, or when pictures failed too (the files
+    // themselves are then at fault, as when dat/ is missing).
+    if (any_sound || !failed.empty()) {
+        for (int i = 0; i < kSoundTotal; ++i) note(kSoundFiles[i], g_game.sounds[i]);
+    }
+    if (!failed.empty()) std::fprintf(stderr, "Could not load game files: %s\n", failed.c_str());
 }
 
 void InitGameState() {

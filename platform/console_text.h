@@ -1,7 +1,7 @@
 // The engine's CP932 text as a terminal shows it: converted to the character set of the
 // locale that the environment names (LC_ALL, LC_CTYPE, LANG), read afresh at every write and
 // without touching the process's own locale. Used inside the platform layer, by the program's
-// start-up and by tests.
+// start-up, by the engine for the few lines it tells the player on standard error, and by tests.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,8 @@
 std::string Cp932ToConsoleText(const char* text, std::size_t length);
 // Converts and writes the text whole to the file descriptor (short writes are retried).
 void WriteConsoleText(int fd, const char* text, std::size_t length);
+// Writes the text and a line end to standard error, converted as above.
+void WriteStandardErrorLine(const char* text);
 // Makes `stdout` a stream that writes what it is given (CP932) converted to descriptor 1,
 // buffered as the C library buffers standard output. False when the stream cannot be made
 // (standard output then stays as it was).

@@ -2,7 +2,7 @@
 // period, screen saver, window class, window) is recorded so that the end undoes exactly
 // that, also after a start-up that stopped part-way. Busy waits yield 1 ms per round so
 // they end on any clock. Relies on the SystemBlock, the window modes, message
-// processing, the window procedure and the platform's window calls.
+// processing, the window procedure and the platform's window and console-text calls.
 #include "engine/app/main_window.h"
 
 #include "engine/app/app.h"
@@ -12,6 +12,7 @@
 #include "engine/app/window_state.h"
 #include "engine/core/core.h"
 #include "engine/graphics/graphics.h"
+#include "platform/console_text.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ int InitializeMainWindow() {
     if (FindWindowA(settings.class_name, nullptr) != nullptr) {
         if (!settings.double_start_permitted) {
             WriteLogText("二重起動されています、ソフトを終了します\n");
+            // The program ends at once: the player is told why on standard error.
+            WriteStandardErrorLine("The game is already running.");
             return FailStartup(block);
         }
         WriteLogText("二重起動されていますが続行します\n");

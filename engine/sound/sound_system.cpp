@@ -1,6 +1,7 @@
 // Sound start-up and shutdown (the DirectSound object, the primary format, the looping
 // silence buffer, the device report) and the table of sound handles shared by
-// whole-file and stream sounds. Relies on platform/dsound.h, the core log and allocator.
+// whole-file and stream sounds. Relies on platform/dsound.h, the core log and allocator, and
+// the platform's console text for the one line that tells the player the sound is off.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "engine/core/core.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_records.h"
+#include "platform/console_text.h"
 
 namespace {
 
@@ -23,10 +25,14 @@ void ReleaseInterface(IDirectSoundBuffer*& buffer) {
     buffer = nullptr;
 }
 
+// The engine runs on without sound; only the log has the details.
+void ReportSoundOff() { WriteStandardErrorLine("Sound is off: no sound device could be opened."); }
+
 void FailStartUp(const char* message) {
     WriteLogText(message);
     g_sound.direct_sound->Release();
     g_sound.direct_sound = nullptr;
+    ReportSoundOff();
 }
 
 BOOL LogSoundDeviceCallback(GUID*, const char* description, const char* module, void*) {
@@ -134,6 +140,7 @@ int InitializeSoundSystem() {
                                 CLSCTX_LOCAL_SERVER, IID_IDirectSound, &object))) {
         s.direct_sound = nullptr;
         WriteLogText("DirectSoundインターフェースの作成に失敗しました\n");
+        ReportSoundOff();
         return -1;
     }
     s.direct_sound = static_cast<IDirectSound*>(object);

@@ -29,9 +29,14 @@ std::string LocaleCodeset() {
     return out;
 }
 
-// Bytes of the CP932 character at `text[i]`: 2 for a lead byte with a byte after it.
+// Bytes of the CP932 character at `text[i]`: 2 for a lead byte followed by a trail byte.
+// A lead byte followed by anything else stands alone, so the byte after it (a line end, a
+// space) is kept as a character of its own.
 std::size_t CharacterBytes(const char* text, std::size_t length, std::size_t i) {
-    return IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length ? 2 : 1;
+    return IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length &&
+                   IsShiftJisTrailByte(static_cast<unsigned char>(text[i + 1]))
+               ? 2
+               : 1;
 }
 
 std::string AsciiOnly(const char* text, std::size_t length) {
@@ -125,6 +130,11 @@ void WriteConsoleText(int fd, const char* text, std::size_t length) {
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+void WriteStandardErrorLine(const char* text) {
+    const std::string line = std::string(text) + '\n';
+    WriteConsoleText(STDERR_FILENO, line.data(), line.size());
 }
 
 bool InstallConsoleStandardOutput() {

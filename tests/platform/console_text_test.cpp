@@ -70,6 +70,43 @@ TEST(ConsoleText, ConvertsToTheCharacterSetOfTheLocaleInTheEnvironment) {
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }
 
+// A lead byte that iconv refuses costs one '?': the byte after it is kept unless it is a
+// trail byte, when the pair is the character that did not convert.
+TEST(ConsoleText, ALeadByteWithoutATrailByteLosesOnlyItself) {
+    struct Case {
+        std::string cp932;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x81\n", "?\n"},
+        {"\x88 B", "? B"},
+        {std::string("\x81\0x", 3), std::string("?\0x", 3)},
+        {"a\x9F\x7F" "b", "a?\x7F" "b"},  // 0x7F lies between the two trail ranges
+        {"\x85\x40" "c", "?c"},            // a lead and trail pair that names no character
+        {"\xEB\xFC\n", "?\n"},
+    };
+    const LocaleEnvironment locale("C.UTF-8");
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp932ToConsoleText(c.cp932.data(), c.cp932.size()), c.shown) << c.shown;
+    }
+}
+
+// More text than one conversion step holds comes back whole.
+TEST(ConsoleText, TextLongerThanOneConversionStepComesBackWhole) {
+    const LocaleEnvironment locale("C.UTF-8");
+    std::string ascii;
+    for (int i = 0; i < 600; ++i) ascii += static_cast<char>('!' + i % 90);
+    EXPECT_EQ(Cp932ToConsoleText(ascii.data(), ascii.size()), ascii);
+    std::string katakana;
+    std::string katakana_utf8;
+    for (int i = 0; i < 200; ++i) {
+        katakana += "ア";
+        katakana_utf8 += Utf8(u8"ア");
+    }
+    ASSERT_EQ(katakana.size(), 400u);
+    EXPECT_EQ(Cp932ToConsoleText(katakana.data(), katakana.size()), katakana_utf8);
+}
+
 TEST(ConsoleText, TheInstalledStandardOutputConvertsACharacterSplitAcrossWrites) {
     ScopedTempDir dir;
     const std::string path = (dir.path() / "stdout").string();
