@@ -10,6 +10,9 @@ pkg_check_modules(VOMUR_FFMPEG REQUIRED libavformat libavcodec libavutil libswsc
 target_include_directories(vomur_platform PRIVATE ${VOMUR_FFMPEG_INCLUDE_DIRS})
 find_package(JPEG REQUIRED)
 target_link_libraries(vomur_platform PRIVATE PkgConfig::VOMUR_DEPS JPEG::JPEG ${CMAKE_DL_LIBS})
+# Xlib, for placing a window on an X display that has no window manager.
+find_package(X11 REQUIRED)
+target_link_libraries(vomur_platform PRIVATE X11::X11)
 # OpenGL headers for the 3-D stand-in; its entry points are loaded through SDL at run time.
 find_path(VOMUR_GL_INCLUDE_DIR GL/glcorearb.h REQUIRED)
 target_include_directories(vomur_platform PRIVATE ${VOMUR_GL_INCLUDE_DIR})

@@ -95,6 +95,11 @@ void ApplySdlWindowState(WindowRecord& record);
 // window with SDL_WINDOW_OPENGL in its place (same title, place, size, style, visibility);
 // null (the old one kept) when none can be made.
 SDL_Window* GlCapableSdlWindow(WindowRecord& record);
+// A full-screen window is one over the whole screen that the window manager makes of it.
+// On an X display where none runs, this moves and sizes the window's system window over
+// the screen its SDL window is on; it does nothing anywhere else, nor for a window that
+// is not full screen.
+void CoverScreenWhereUnmanaged(const WindowRecord& record);
 void ClearActiveIf(HWND window);
 HWND ActiveWindow();
 

@@ -180,6 +180,7 @@ void ApplySdlWindowState(WindowRecord& record) {
     if (want_full != record.full_screen) {
         SDL_SetWindowFullscreen(record.sdl, want_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         record.full_screen = want_full;
+        CoverScreenWhereUnmanaged(record);
     }
     if (!record.full_screen) {
         SDL_SetWindowBordered(record.sdl, (record.style & WS_CAPTION) != 0 ? SDL_TRUE : SDL_FALSE);

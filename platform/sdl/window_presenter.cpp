@@ -113,6 +113,9 @@ void ShowWithSdl(Picture& picture, sdl_window::WindowRecord& record) {
                 picture.renderer = SDL_CreateRenderer(record.sdl, -1, SDL_RENDERER_SOFTWARE);
             }
             picture.own_renderer = picture.renderer != nullptr;
+            // SDL makes the window's system window anew, at the window's own place and size,
+            // for a renderer that needs other GL attributes than the window was made with.
+            if (picture.own_renderer) sdl_window::CoverScreenWhereUnmanaged(record);
         }
         if (picture.renderer == nullptr) {
             picture.renderer_failed = true;

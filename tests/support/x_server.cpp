@@ -36,7 +36,7 @@ std::string ReadLine(int fd, int timeout_ms) {
     }
 }
 
-XServer::XServer() {
+XServer::XServer(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -49,7 +49,7 @@ XServer::XServer() {
         // it, it starts over each time, refusing connections for a moment and dropping what
         // it held; a program that opens and closes its connection now and then (the engine
         // does while it starts) would find no display at times.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         std::_Exit(127);
     }

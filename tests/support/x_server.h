@@ -13,7 +13,8 @@ std::string ReadLine(int fd, int timeout_ms);
 
 class XServer {
 public:
-    XServer();
+    // One screen of `screen` ("WIDTHxHEIGHTxDEPTH").
+    explicit XServer(const char* screen = "1024x768x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
