@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -113,15 +114,19 @@ Figures HeavyScene() {
     return Summarise(times, three_d);
 }
 
-// Runs `measure` in a child process in one mode and reads its figures back.
+// Runs `measure` in a child process in one mode and reads its figures back. The child plays
+// in a game folder made for it here, removed once the child has gone, however it left.
 template <typename Measure>
 Figures InChild(bool software, Measure measure) {
-    return MeasureInChild<Figures>([software, measure] {
-        EnterGameFolder("vomur-d3d-bench");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path dir = EnterGameFolder("vomur-d3d-bench");
+    const Figures figures = MeasureInChild<Figures>([software, measure] {
         platform_hooks::CountCpuGlAsHardware(true);
         if (software) SetUseTextureGraphs(0);
         return measure();
     });
+    RemoveGameFolder(dir, previous);
+    return figures;
 }
 
 void Report(const char* what, const Figures& hardware, const Figures& software) {

@@ -150,8 +150,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::current_path("/");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    RemoveGameFolder(dir, "/");
     return 0;
 }

@@ -18,6 +18,12 @@ std::filesystem::path EnterGameFolder(const char* prefix) {
     return dir;
 }
 
+void RemoveGameFolder(const std::filesystem::path& dir, const std::filesystem::path& back_to) {
+    std::error_code ignored;
+    std::filesystem::current_path(back_to, ignored);
+    std::filesystem::remove_all(dir, ignored);
+}
+
 void SetBotKeys(ScriptedInput& input, const GameVariables& game, int frame) {
     (frame % 3 == 0) ? input.Press(kKeyZ) : input.Release(kKeyZ);
     const UfoRecord* aim = nullptr;

@@ -10,6 +10,9 @@
 // Makes a folder (named from `prefix`) holding the built dat/ and private lock files, and
 // makes it the current directory; the full-screen question is answered "No".
 std::filesystem::path EnterGameFolder(const char* prefix);
+// Makes `back_to` the current directory and removes `dir`, a folder EnterGameFolder made,
+// with all it holds.
+void RemoveGameFolder(const std::filesystem::path& dir, const std::filesystem::path& back_to);
 
 // The scripted player: fires every third frame, walks under the lowest UFO.
 void SetBotKeys(ScriptedInput& input, const GameVariables& game, int frame);

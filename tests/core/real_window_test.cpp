@@ -47,13 +47,13 @@ TEST(RealWindow, OpensVomurWindowWithA640By480ClientArea) {
             return ApiTerminateLibrary() == 0 && result == 0 ? 0 : 6;
         },
         {server.display()});
-    const std::string state = ReadLine(up[0], 30000);
+    const std::string state = ReadLine(up[0]);
     // The window is found by its exact title, once the server shows it.
     XConnection x(server.display());
     Window window = 0;
     WindowGeometry geometry;
     if (state == "u" && x.get() != nullptr) {
-        window = WaitForWindowTitled(x.get(), "Vomur", 30000);
+        window = WaitForWindowTitled(x.get(), "Vomur");
         if (window != 0 && !ReadWindowGeometry(x.get(), window, &geometry)) window = 0;
     }
     ASSERT_EQ(write(go[1], "g", 1), 1);

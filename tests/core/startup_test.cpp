@@ -26,6 +26,7 @@
 #include "tests/support/engine_session.h"
 #include "tests/support/engine_testing/core_testing.h"
 #include "tests/support/engine_testing/input_testing.h"
+#include "tests/support/test_limit.h"
 
 using engine_test::EngineSession;
 using engine_test::MaskedLog;
@@ -99,7 +100,7 @@ TEST(Startup, SecondRunningCopyIsRefused) {
         },
         {});
     pollfd wait_up{up[0], POLLIN, 0};
-    ASSERT_EQ(poll(&wait_up, 1, 30000), 1);
+    ASSERT_EQ(poll(&wait_up, 1, TestWaitMs()), 1);
     char byte = 0;
     ASSERT_EQ(read(up[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'u');

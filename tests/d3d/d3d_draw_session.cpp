@@ -18,7 +18,7 @@ namespace d3d_test {
 void D3DDrawSession::SetUp() {
     SetDirect3DRendererEnabled(1);
     ASSERT_EQ(ApiInitializeLibrary(), 0);
-    if (!IsDirect3DUp()) GTEST_SKIP() << kNoGlMessage;
+    if (!IsDirect3DUp()) return NoGlContext(kNoGlMessage);
     up_ = true;
     ASSERT_EQ(GetScreenBitDepth(), 32);
     ASSERT_EQ(ChooseDrawTarget(kDrawTargetBack), 0);

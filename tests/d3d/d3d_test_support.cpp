@@ -29,7 +29,7 @@ void D3DEngine::SetUp() {
     session_ = std::make_unique<engine_test::EngineSession>(true);
     ASSERT_EQ(ApiInitializeLibrary(), 0);
     started_ = true;
-    if (!IsDirect3DUp()) GTEST_SKIP() << kNoGlMessage;
+    if (!IsDirect3DUp()) return NoGlContext(kNoGlMessage);
 }
 
 void D3DEngine::TearDown() {

@@ -1,7 +1,8 @@
 // Shared pieces of the Direct3D renderer's tests: the engine started in a window with the
-// renderer enabled over Mesa's GL (skipping where no GL context can be made; a GL rendering
-// on the CPU is counted as the hardware device for every test of the program), texture
-// surfaces and texture pieces with chosen alpha bytes, and call-log helpers.
+// renderer enabled over Mesa's GL (skipping where no GL context can be made, failing there
+// in a CI run; a GL rendering on the CPU is counted as the hardware device for every test
+// of the program), texture surfaces and texture pieces with chosen alpha bytes, and
+// call-log helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/d3d/d3d_state.h"
 #include "platform/testing/gl_testing.h"
 #include "tests/support/engine_session.h"
+#include "tests/support/no_gl_context.h"
 
 namespace d3d_test {
 

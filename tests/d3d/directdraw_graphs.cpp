@@ -20,7 +20,7 @@ bool StartWithDirectDrawGraphs() {
     }
     if (!IsDirect3DUp()) {
         EXPECT_EQ(ApiTerminateLibrary(), 0);
-        [] { GTEST_SKIP() << kNoGlMessage; }();
+        NoGlContext(kNoGlMessage);
         return false;
     }
     // Set once the DirectDraw object exists, the switch only stops new graphs from being

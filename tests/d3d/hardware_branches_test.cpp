@@ -51,7 +51,7 @@ protected:
 
 TEST_F(HardwareBranches, TheEngineStartsInDirect3DModeWithVideoMemoryOutput) {
     if (!Start()) return;
-    if (!IsDirect3DUp()) GTEST_SKIP() << d3d_test::kNoGlMessage;
+    if (!IsDirect3DUp()) return NoGlContext(d3d_test::kNoGlMessage);
     const std::string log = Log();
     EXPECT_NE(log.find(kDirect3DUpLine), std::string::npos);
     EXPECT_EQ(log.find(kSoftwareLine), std::string::npos);
@@ -83,7 +83,7 @@ TEST(HardwareBranchesSoftware, ASoftwareModeRequestBeforeStartUpGivesTheSoftware
 
 TEST_F(HardwareBranches, ATextureGraphHasTexturePiecesAndIsADrawTargetAtItsPlace) {
     if (!Start()) return;
-    if (!IsDirect3DUp()) GTEST_SKIP() << d3d_test::kNoGlMessage;
+    if (!IsDirect3DUp()) return NoGlContext(d3d_test::kNoGlMessage);
     const int graph = CreateBlankGraph(100, 60, 0);
     ASSERT_GE(graph, 0);
     const GraphRecord* record = GetGraphRecord(graph);
@@ -112,7 +112,7 @@ TEST_F(HardwareBranches, ATextureGraphHasTexturePiecesAndIsADrawTargetAtItsPlace
 
 TEST_F(HardwareBranches, TheDefaultFontKeepsItsGlyphsInATextureCache) {
     if (!Start()) return;
-    if (!IsDirect3DUp()) GTEST_SKIP() << d3d_test::kNoGlMessage;
+    if (!IsDirect3DUp()) return NoGlContext(d3d_test::kNoGlMessage);
     ApiChooseDrawTarget(kDrawTargetBack);
     ASSERT_EQ(ApiDrawStringWithDefaultFont(10, 10, "AB", ApiMakeColorValue(255, 255, 255), 0), 0);
     const FontHandleRecord* font = GetFontRecord(GetDefaultFontHandle());

@@ -19,6 +19,7 @@
 #include "tests/font/font_fixture.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_testing/d3d_testing.h"
+#include "tests/support/no_gl_context.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(FontTextureCache, ACacheGraphThatCannotBeMadeIsTriedAgain) {
         return ApiTerminateLibrary() == 0 ? 0 : 14;
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    if (WEXITSTATUS(status) == kNoDirect3D) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+    if (WEXITSTATUS(status) == kNoDirect3D) return NoGlContext("no OpenGL 3.3 context can be made here");
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "2 no start-up, 3 no texture cache, 4 no lost mark, 5/6 the table not filled, 7 the refresh did not "
            "fail, 8 a graph kept, 9 the lost mark cleared on failure, 10/11 no new graph, 12/13 no draw, 14 no end, "

@@ -28,6 +28,7 @@
 #include "tests/game/game_harness.h"
 #include "tests/game/screenshot_png.h"
 #include "tests/support/child_under_x.h"
+#include "tests/support/no_gl_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_log.h"
 #include "tests/support/x_server.h"
@@ -217,7 +218,7 @@ TEST(RealWindowDirect3D, GameFramesMatchTheSoftwarePath) {
     const std::string log((std::istreambuf_iterator<char>(log_file)), std::istreambuf_iterator<char>());
     if (log.find("ソフトウエアレンダリングモードに変更します") != std::string::npos &&
         log.find("Direct3D 関連の初期化は正常に終了しました") == std::string::npos) {
-        GTEST_SKIP() << "Direct3D could not be opened on the X server";
+        return NoGlContext("Direct3D could not be opened on the X server");
     }
     EXPECT_NE(log.find("Direct3D 関連の初期化は正常に終了しました"), std::string::npos);
     EXPECT_EQ(log.find("ソフトウエアレンダリングモードに変更します"), std::string::npos);

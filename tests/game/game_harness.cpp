@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
+// The small window: 20 x 15 for the 640 x 480 screen. Every frame is still shown in it,
+// but scaling a frame down to it costs next to nothing; at a quarter of the screen's size
+// the copy was a sixth of a whole game's run time under the sanitizers.
+constexpr double kSmallWindowScale = 1.0 / 32;
+
 // FNV-1a over 32-bit words (a pixel at a time).
 std::uint64_t Fnv(std::uint64_t hash, const std::uint32_t* words, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) hash = (hash ^ words[i]) * kFnvPrime;
@@ -112,7 +117,7 @@ int GameHarness::Frame(const std::set<int>& keys) {
 
 void GameHarness::UseSmallWindow() {
     if (!small_window_) kept_window_scale_ = GetSystemBlock()->settings.window_scale;
-    GetSystemBlock()->settings.window_scale = 0.25;
+    GetSystemBlock()->settings.window_scale = kSmallWindowScale;
     small_window_ = true;
 }
 

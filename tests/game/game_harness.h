@@ -64,8 +64,9 @@ public:
     void HashBackBuffer() { hash_back_ = true; }
     // FNV-1a over the back-buffer hashes of every frame so far.
     std::uint64_t all_back_hash() const { return all_back_hash_; }
-    // Before start-up: the window shows the screen at a quarter of its size, so that long
-    // runs spend less time copying pictures to the window (the game's own work is the same).
+    // Before start-up: the window shows the screen at a thirty-second of its size, so that
+    // long runs spend next to no time copying pictures to the window (the game's own work
+    // is the same).
     void UseSmallWindow();
 
 private:

@@ -61,7 +61,7 @@ TEST(RealWindowGame, QuestionTitleAndZStartsTheGame) {
             execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
             return 127;
         },
-        {server.display(), 120});
+        {server.display()});
 
     XConnection x(server.display());
     ASSERT_NE(x.get(), nullptr);
@@ -69,22 +69,21 @@ TEST(RealWindowGame, QuestionTitleAndZStartsTheGame) {
     // mode). Either dialog takes the key once it has the focus.
     const std::string caption_part = reinterpret_cast<const char*>(u8"フルスクリーン");
     const auto is_question = [&](const std::string& title) { return title.find(caption_part) != std::string::npos; };
-    ASSERT_NE(WaitForWindow(x.get(), is_question, 60000), 0u) << "no start-up question";
+    ASSERT_NE(WaitForWindow(x.get(), is_question), 0u) << "no start-up question";
     // The dialog may take a moment to listen to its keys: Escape, then a second for the
     // dialog to go, until it has gone.
     EXPECT_TRUE(WaitUntil(
         [&] {
             const std::vector<Window> questions = FindWindows(x.get(), is_question);
             if (questions.empty()) return true;
-            if (TypeKeyInto(x.get(), questions.front(), XK_Escape, 5000)) {
+            if (TypeKeyInto(x.get(), questions.front(), XK_Escape)) {
                 WaitUntil([&] { return FindWindows(x.get(), is_question).empty(); }, 1000);
             }
             return false;
-        },
-        30000));
+        }));
 
     const auto is_game = [](const std::string& title) { return title == "TRELLIGAN"; };
-    ASSERT_NE(WaitForWindow(x.get(), is_game, 60000), 0u) << "no game window";
+    ASSERT_NE(WaitForWindow(x.get(), is_game), 0u) << "no game window";
     // The window the game started with makes way for one that GL can draw into (the same
     // title, place and size) when the 3-D device opens: the game window is the one that
     // shows the title.
@@ -99,8 +98,7 @@ TEST(RealWindowGame, QuestionTitleAndZStartsTheGame) {
                 }
             }
             return false;
-        },
-        60000))
+        }))
         << "the title was not drawn";
     EXPECT_EQ(title.width, 640);
     EXPECT_EQ(title.height, 480);
@@ -110,12 +108,12 @@ TEST(RealWindowGame, QuestionTitleAndZStartsTheGame) {
               2000);
     EXPECT_TRUE(WriteScreenshotPng(shots / "title.png", title.width, title.height, title.pixels));
 
-    ASSERT_TRUE(FocusWindow(x.get(), window, 10000)) << "the game window did not take the focus";
+    ASSERT_TRUE(FocusWindow(x.get(), window)) << "the game window did not take the focus";
     ASSERT_TRUE(SendKey(x.get(), XK_z, true));
     WindowPixels play;
     // Play draws the field in place of the title picture: most of the left part changes.
     EXPECT_TRUE(
-        WaitUntil([&] { return Differences(play = GrabWindow(x.get(), window), title) > 416 * 480 / 3; }, 60000))
+        WaitUntil([&] { return Differences(play = GrabWindow(x.get(), window), title) > 416 * 480 / 3; }))
         << "Z did not start the game";
     SendKey(x.get(), XK_z, false);
     // A little later in play (the robots placed, the shot under way), as it stands.
@@ -124,9 +122,9 @@ TEST(RealWindowGame, QuestionTitleAndZStartsTheGame) {
     EXPECT_TRUE(WriteScreenshotPng(shots / "play.png", play.width, play.height, play.pixels));
 
     // Escape, held until the game has read it (keys are read once a frame), ends the program.
-    EXPECT_TRUE(FocusWindow(x.get(), window, 10000) && SendKey(x.get(), XK_Escape, true));
+    EXPECT_TRUE(FocusWindow(x.get(), window) && SendKey(x.get(), XK_Escape, true));
     int status = 0;
-    const bool ended = game.WaitFor(30000, &status);
+    const bool ended = game.WaitFor(&status);
     EXPECT_TRUE(ended) << "Escape did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

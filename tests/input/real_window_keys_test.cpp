@@ -63,18 +63,18 @@ TEST(RealWindowKeys, KeyPressedIntoTheWindowReachesTheKeyStates) {
             return ApiTerminateLibrary() == 0 ? 0 : 8;
         },
         {server.display()});
-    const std::string state = ReadLine(up[0], 30000);
+    const std::string state = ReadLine(up[0]);
     XConnection x(server.display());
     std::string pressed;
     std::string released;
     if (state == "u" && x.get() != nullptr) {
         // Give the window the keyboard focus (whether or not a window manager runs), then
         // press and release Z through the X server.
-        const Window window = WaitForWindowTitled(x.get(), "Vomur", 30000);
-        if (window != 0 && FocusWindow(x.get(), window, 10000) && SendKey(x.get(), XK_z, true)) {
-            pressed = ReadLine(up[0], 20000);
+        const Window window = WaitForWindowTitled(x.get(), "Vomur");
+        if (window != 0 && FocusWindow(x.get(), window) && SendKey(x.get(), XK_z, true)) {
+            pressed = ReadLine(up[0]);
             SendKey(x.get(), XK_z, false);
-            released = ReadLine(up[0], 20000);
+            released = ReadLine(up[0]);
         }
     }
     ASSERT_EQ(write(go[1], "g", 1), 1);

@@ -22,7 +22,7 @@ TEST(NetworkInTheEngine, MessageProcessingRunsARequestToItsEnd) {
     const HttpSlotRequest request{kHttpGet, handle, "127.0.0.1", "/", server.port(), 1, nullptr, &body, nullptr, 0};
     const int slot = CreateHttpSlotForTesting(request);
     ASSERT_GE(slot, 0);
-    const std::int64_t deadline = loopback::MonotonicMs() + network_test::kPumpLimitMs;
+    const std::int64_t deadline = loopback::MonotonicMs() + TestWaitMs();
     while (GetHttpRecord(slot)->result == -1 && loopback::MonotonicMs() < deadline) {
         EXPECT_EQ(ApiProcessWindowMessages(), 0);
         network_testing::WaitForSocketActivity(5);

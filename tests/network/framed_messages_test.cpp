@@ -33,11 +33,11 @@ TEST_F(NetworkTest, SentMessagesCarryTheirLittleEndianLengthOnTheWire) {
     loopback::Peer peer;
     const std::int32_t h = AcceptPeer(peer);
     ASSERT_EQ(NetWorkSend(h, "hello", 5), 0);
-    EXPECT_EQ(peer.Receive(9, 2000), std::string("\x05\x00\x00\x00hello", 9));
+    EXPECT_EQ(peer.Receive(9), std::string("\x05\x00\x00\x00hello", 9));
     const std::string big = Pattern(0x10203, 7);
     ASSERT_EQ(NetWorkSend(h, big.data(), static_cast<int>(big.size())), 0);
     ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(h) == 0; }));
-    EXPECT_EQ(peer.Receive(4 + big.size(), 2000), std::string("\x03\x02\x01\x00", 4) + big);
+    EXPECT_EQ(peer.Receive(4 + big.size()), std::string("\x03\x02\x01\x00", 4) + big);
 }
 
 TEST_F(NetworkTest, MessagesSplitAcrossWritesAreHandedOutOnlyWhenWhole) {
@@ -104,7 +104,7 @@ TEST_F(NetworkTest, AMessageSentAFewBytesAtATimeArrivesExactly) {
             wire += peer.ReceiveWaiting();
             return r->send_ring.held == 0 && r->header_pending == 0;
         }));
-        if (wire.size() < 9) wire += peer.Receive(9 - wire.size(), 2000);
+        if (wire.size() < 9) wire += peer.Receive(9 - wire.size());
         wire += peer.ReceiveWaiting();
         EXPECT_EQ(wire, std::string("\x05\x00\x00\x00hello", 9));
         EXPECT_EQ(r->send_length, 0);
@@ -265,7 +265,7 @@ TEST_F(NetworkTest, RawConnectionsPassBytesStraightThrough) {
     loopback::Peer peer;
     const std::int32_t h = AcceptPeer(peer);
     EXPECT_EQ(NetWorkSend(h, "GET\n", 4), 4);
-    EXPECT_EQ(peer.Receive(4, 2000), "GET\n");
+    EXPECT_EQ(peer.Receive(4), "GET\n");
     char buffer[16] = {};
     EXPECT_EQ(NetWorkRecv(h, buffer, 16), -1);  // nothing waiting
     peer.SendAll(std::string("\x00\x01raw", 5));
@@ -340,7 +340,7 @@ TEST_F(NetworkTest, ANotificationThatCameWhileReceivingIsServedAtTheNextPump) {
     const std::int32_t a = AcceptPeer(peer_a);
     const std::int32_t b = AcceptPeer(peer_b);
     peer_b.SendAll(Frame("hi"));
-    ASSERT_EQ(network_testing::WaitForSocketActivity(2000), 1);
+    ASSERT_EQ(network_testing::WaitForSocketActivity(TestWaitMs()), 1);
     // Receiving on a dispatches b's notification while receiving is busy.
     EXPECT_EQ(RecvSocket(a), 0);
     EXPECT_EQ(FindNetworkRecord(b)->complete_bytes, 0);

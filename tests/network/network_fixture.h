@@ -1,7 +1,7 @@
 // Shared set-up of the network tests: a temporary folder with the log on, the manual
 // clock (so the drains' 1 ms sleeps move it, not the wall clock), the network started
-// through its test entry, and a pump that runs until a condition holds or ten seconds
-// of real time pass, waiting on the sockets between rounds.
+// through its test entry, and a pump that runs until a condition holds or the test's
+// limit draws near, waiting on the sockets between rounds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,15 +14,14 @@
 #include "platform/testing/network_testing.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_limit.h"
 #include "tests/support/test_log.h"
 
 namespace network_test {
 
-constexpr std::int64_t kPumpLimitMs = 10000;
-
 template <typename Done>
 bool PumpUntil(Done done) {
-    const std::int64_t deadline = loopback::MonotonicMs() + kPumpLimitMs;
+    const std::int64_t deadline = loopback::MonotonicMs() + TestWaitMs();
     while (loopback::MonotonicMs() < deadline) {
         ProcessNetworkMessages(1);
         StepAllHttpRequests();

@@ -15,6 +15,7 @@
 
 #include "platform/console_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_limit.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(ConsoleText, TheInstalledStandardOutputConvertsACharacterSplitAcrossWrites)
     const std::string path = (dir.path() / "stdout").string();
     const pid_t child = fork();
     if (child == 0) {
-        alarm(60);
+        alarm(TestWaitSeconds());
         setenv("LC_ALL", "C.UTF-8", 1);
         std::fflush(stdout);
         std::FILE* file = std::fopen(path.c_str(), "wb");

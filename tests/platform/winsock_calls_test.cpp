@@ -15,18 +15,17 @@
 #include "platform/window.h"
 #include "platform/winsock.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/test_limit.h"
 
 namespace {
 
 constexpr UINT kSocketMessage = 0x505;
 constexpr char kWindowClass[] = "SocketCallsWindow";
-constexpr std::int64_t kPumpLimitMs = 10000;
-
-// Runs until `done` holds or ten seconds of real time pass, waiting on the sockets
-// between rounds.
+// Runs until `done` holds or the test's limit draws near, waiting on the sockets between
+// rounds.
 template <typename Done>
 bool PumpUntil(Done done) {
-    const std::int64_t deadline = loopback::MonotonicMs() + kPumpLimitMs;
+    const std::int64_t deadline = loopback::MonotonicMs() + TestWaitMs();
     while (loopback::MonotonicMs() < deadline) {
         if (done()) return true;
         network_testing::WaitForSocketActivity(5);
@@ -104,7 +103,7 @@ TEST_F(SocketCalls, EachEventIsPostedOnceUntilAnswered) {
     EXPECT_EQ(TakeNotifications(window, s), Events{});
 
     peer.SendAll("abcdef");
-    ASSERT_EQ(network_testing::WaitForSocketActivity(2000), 1);
+    ASSERT_EQ(network_testing::WaitForSocketActivity(TestWaitMs()), 1);
     EXPECT_EQ(TakeNotifications(window, s), (Events{{FD_READ, 0}}));
     EXPECT_EQ(TakeNotifications(window, s), Events{});  // the bytes wait, unanswered
     char buffer[8];
@@ -117,7 +116,7 @@ TEST_F(SocketCalls, EachEventIsPostedOnceUntilAnswered) {
     EXPECT_EQ(TakeNotifications(window, s), Events{});
 
     peer.Close();
-    ASSERT_EQ(network_testing::WaitForSocketActivity(2000), 1);
+    ASSERT_EQ(network_testing::WaitForSocketActivity(TestWaitMs()), 1);
     EXPECT_EQ(TakeNotifications(window, s), (Events{{FD_CLOSE, 0}}));
     EXPECT_EQ(TakeNotifications(window, s), Events{});
     EXPECT_EQ(recv(s, buffer, 8, 0), 0);

@@ -10,9 +10,10 @@
 #include "tests/support/x_windows.h"
 
 ChildProcess::ChildProcess(const std::function<int()>& body, const ChildOptions& options) {
+    const unsigned seconds = options.seconds != 0 ? options.seconds : TestWaitSeconds();
     pid_ = fork();
     if (pid_ != 0) return;
-    alarm(options.seconds);
+    alarm(seconds);
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -39,7 +40,7 @@ int ChildProcess::Wait() {
     return status_;
 }
 
-bool ChildProcess::WaitFor(int timeout_ms, int* status) {
+bool ChildProcess::WaitFor(int* status, int timeout_ms) {
     *status = -1;
     if (pid_ <= 0) return false;
     if (reaped_) {

@@ -10,20 +10,23 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/test_limit.h"
+
 struct ChildOptions {
     // When not empty, the X server (":N") the child sees: DISPLAY is set to it and SDL's
     // x11 video driver chosen, before the body runs.
     std::string display;
-    // The child's time limit, in seconds.
-    unsigned seconds = 60;
+    // The child's time limit, in seconds; 0: what is left of the test's own limit when the
+    // child starts.
+    unsigned seconds = 0;
     // True: the child leaves through std::exit, so the exit-time checks (the leak check)
     // run on it. False: through std::_Exit, without them (the system's X and GL libraries
     // keep blocks to the end of a process that used them).
     bool exit_checks = false;
 };
 
-// Sixty seconds, no X server, the exit-time checks run.
-inline const ChildOptions kChildWithExitChecks{"", 60, true};
+// The test's limit, no X server, the exit-time checks run.
+inline const ChildOptions kChildWithExitChecks{"", 0, true};
 
 class ChildProcess {
 public:
@@ -39,9 +42,10 @@ public:
     pid_t pid() const { return pid_; }
     // Waits for the child's end: its status as waitpid gives it, -1 without a child.
     int Wait();
-    // Waits at most `timeout_ms` for the child's end; false on time-out, when the child
-    // has been killed and reaped. `*status` is its status either way (-1 without a child).
-    bool WaitFor(int timeout_ms, int* status);
+    // Waits for the child's end, at most `timeout_ms` (by default, until the test's limit
+    // draws near); false on time-out, when the child has been killed and reaped. `*status`
+    // is its status either way (-1 without a child).
+    bool WaitFor(int* status, int timeout_ms = TestWaitMs());
 
 private:
     pid_t pid_ = -1;

@@ -38,7 +38,7 @@ void EngineLink::ServeUntilQuit(const std::function<void(char command)>& command
     }
 }
 
-std::string EngineLink::NextReport() { return ReadLine(up_[0], 30000); }
+std::string EngineLink::NextReport() { return ReadLine(up_[0]); }
 
 ssize_t EngineLink::Send(char command) { return write(down_[1], &command, 1); }
 

@@ -27,7 +27,8 @@ public:
     // the test sends 'q' or goes; every other command is handed to `command`.
     void ServeUntilQuit(const std::function<void(char command)>& command);
 
-    // In the test: the child's next line, waited for 30 s at the most; empty on time-out.
+    // In the test: the child's next line, waited for until the test's limit draws near;
+    // empty on time-out.
     std::string NextReport();
     // In the test: sends `command`; what write answered (1 when it went).
     ssize_t Send(char command);

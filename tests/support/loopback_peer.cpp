@@ -17,8 +17,6 @@ namespace loopback {
 
 namespace {
 
-constexpr int kServerWaitMs = 5000;
-
 bool WaitReadable(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};
     int r;
@@ -150,13 +148,13 @@ std::string HttpServer::Finish() {
 }
 
 void HttpServer::Serve() {
-    if (!WaitReadable(listener_, kServerWaitMs)) return;
+    if (!WaitReadable(listener_, TestWaitMs())) return;
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
     std::string request;
     char buffer[65536];
     std::size_t wanted = std::string::npos;
-    while (request.size() < wanted && WaitReadable(fd, kServerWaitMs)) {
+    while (request.size() < wanted && WaitReadable(fd, TestWaitMs())) {
         const ssize_t r = ::recv(fd, buffer, sizeof(buffer), 0);
         if (r <= 0) break;
         request.append(buffer, static_cast<std::size_t>(r));
@@ -177,7 +175,7 @@ void HttpServer::Serve() {
     WriteAll(fd, response_.data(), response_.size());
     if (hold_open_) {
         // Until the client closes its side.
-        while (WaitReadable(fd, kServerWaitMs)) {
+        while (WaitReadable(fd, TestWaitMs())) {
             if (::recv(fd, buffer, sizeof(buffer), 0) <= 0) break;
         }
     }

@@ -1,11 +1,13 @@
 // The far side of the network tests, on plain blocking sockets over 127.0.0.1: a peer
 // that connects to the engine's listener, and a one-shot HTTP server thread. Every wait
-// is a poll() with a bounded timeout; nothing sleeps.
+// is a poll() bounded by the test's limit; nothing sleeps.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <thread>
+
+#include "tests/support/test_limit.h"
 
 namespace loopback {
 
@@ -26,9 +28,9 @@ public:
     // As many of `bytes` from `from` on as the socket takes now, without waiting; the
     // count taken.
     std::size_t SendWhatFits(const std::string& bytes, std::size_t from);
-    // Up to `n` bytes, waiting at most `timeout_ms` for each piece; fewer when the wait
-    // runs out or the engine closes.
-    std::string Receive(std::size_t n, int timeout_ms);
+    // Up to `n` bytes, waiting at most `timeout_ms` (by default, the test's limit) for each
+    // piece; fewer when the wait runs out or the engine closes.
+    std::string Receive(std::size_t n, int timeout_ms = TestWaitMs());
     // What is waiting now, without waiting.
     std::string ReceiveWaiting();
     // Until the engine closes or `timeout_ms` passes without news.

@@ -55,7 +55,7 @@ XServer::XServer(const char* screen) {
     }
     close(fds[1]);
     // Xvfb writes its display number once it accepts clients.
-    display_ = ReadLine(fds[0], 20000);
+    display_ = ReadLine(fds[0]);
     close(fds[0]);
 }
 

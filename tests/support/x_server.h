@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "tests/support/test_limit.h"
+
 // True when `name` is an executable file on PATH.
 bool ProgramExists(const char* name);
-// A line from `fd` within `timeout_ms`; empty on time-out or end.
-std::string ReadLine(int fd, int timeout_ms);
+// A line from `fd` within `timeout_ms` (by default, the test's limit); empty on time-out
+// or end.
+std::string ReadLine(int fd, int timeout_ms = TestWaitMs());
 
 class XServer {
 public:

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_limit.h"
+
 // A connection to an X server (":N"), closed at the end of its scope; null when the
 // server could not be reached.
 class XConnection {
@@ -26,8 +28,9 @@ private:
     Display* display_ = nullptr;
 };
 
-// Calls `check` every 20 ms until it holds (true) or `timeout_ms` have passed (false).
-bool WaitUntil(const std::function<bool()>& check, int timeout_ms);
+// Calls `check` every 20 ms until it holds (true) or `timeout_ms` have passed (false); by
+// default, until the test's own limit draws near.
+bool WaitUntil(const std::function<bool()>& check, int timeout_ms = TestWaitMs());
 
 // The title of `window` in UTF-8: its _NET_WM_NAME, else its WM_NAME converted from the
 // encoding the property names; empty when it has neither (or has gone).
@@ -37,11 +40,11 @@ std::string WindowTitle(Display* display, Window window);
 // below the root, parents before their children.
 std::vector<Window> FindWindows(Display* display, const std::function<bool(const std::string& title)>& matches);
 // The first shown window whose title satisfies `matches`, waited for until `timeout_ms`
-// have passed; 0 when none came.
+// have passed (by default, the test's limit); 0 when none came.
 Window WaitForWindow(Display* display, const std::function<bool(const std::string& title)>& matches,
-                     int timeout_ms);
+                     int timeout_ms = TestWaitMs());
 // The same for a window titled exactly `title`.
-Window WaitForWindowTitled(Display* display, const std::string& title, int timeout_ms);
+Window WaitForWindowTitled(Display* display, const std::string& title, int timeout_ms = TestWaitMs());
 
 // A window's client area: its top-left corner on the root window, and its size.
 struct WindowGeometry {
@@ -62,11 +65,12 @@ WindowPixels GrabPixels(Display* display, Window window, int x, int y, int width
 // All of `window` (the root window for the whole screen).
 WindowPixels GrabWindow(Display* display, Window window);
 
-// Gives `window` the keyboard focus and waits (up to `timeout_ms`) until the server
-// reports it there; false when the window cannot take it (not shown, gone).
-bool FocusWindow(Display* display, Window window, int timeout_ms);
+// Gives `window` the keyboard focus and waits (up to `timeout_ms`, by default the test's
+// limit) until the server reports it there; false when the window cannot take it (not
+// shown, gone).
+bool FocusWindow(Display* display, Window window, int timeout_ms = TestWaitMs());
 // Presses (`down`) or releases the key of `key` (an X key symbol such as XK_Escape)
 // through the X test extension, as if typed on the keyboard: it goes to the focused window.
 bool SendKey(Display* display, unsigned long key, bool down);
 // Focuses `window`, then presses and releases `key`.
-bool TypeKeyInto(Display* display, Window window, unsigned long key, int timeout_ms);
+bool TypeKeyInto(Display* display, Window window, unsigned long key, int timeout_ms = TestWaitMs());

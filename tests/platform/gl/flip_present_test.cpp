@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "tests/platform/gl/gl_fixture.h"
 #include "tests/support/environment_kept.h"
+#include "tests/support/no_gl_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
@@ -59,8 +60,8 @@ bool OpenDirect3D(IDirectDraw7* dd, HWND window, IDirect3D7** d3d) {
 
 // The pixels of each of two colours (0x00RRGGBB) on the screen of `display`, read over a
 // connection of its own; false when the screen could not be read. Given `shown`, the
-// screen is read again until the counts satisfy it or 10 s have passed: the server draws
-// what the window's connection sent in its own time.
+// screen is read again until the counts satisfy it or the test's limit draws near: the
+// server draws what the window's connection sent in its own time.
 bool CountColours(const std::string& display, std::uint32_t first, std::uint32_t second, long* first_count,
                   long* second_count, const std::function<bool(long, long)>& shown = nullptr) {
     XConnection x(display);
@@ -76,8 +77,7 @@ bool CountColours(const std::string& display, std::uint32_t first, std::uint32_t
                 if (pixel == second) ++*second_count;
             }
             return shown == nullptr || (read && shown(*first_count, *second_count));
-        },
-        10000);
+        });
     return read;
 }
 
@@ -91,7 +91,7 @@ TEST(FlipPresentTest, AFlipShowsTheBackBufferInTheRealWindow) {
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
     IDirect3D7* d3d = nullptr;
-    if (!OpenDirect3D(dd, window, &d3d)) GTEST_SKIP() << "no OpenGL 3.3 core context on the X server";
+    if (!OpenDirect3D(dd, window, &d3d)) return NoGlContext("no OpenGL 3.3 core context on the X server");
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
@@ -176,7 +176,7 @@ TEST(FlipPresentTest, AWindowedPrimaryShowsThePartUnderTheClientArea) {
     ASSERT_NO_FATAL_FAILURE(OpenWindowAndDirectDraw("windowed", 100, 100, 200, 100, &window, &dd));
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
     IDirect3D7* d3d = nullptr;
-    if (!OpenDirect3D(dd, window, &d3d)) GTEST_SKIP() << "no OpenGL 3.3 core context on the X server";
+    if (!OpenDirect3D(dd, window, &d3d)) return NoGlContext("no OpenGL 3.3 core context on the X server");
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_CAPS;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/support/gl_test_program.h"
+#include "tests/support/no_gl_context.h"
 
 namespace {
 
@@ -105,9 +106,9 @@ void GlFixture::SetUp() {
     ASSERT_EQ(dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
     if (FAILED(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)))) {
         d3d_ = nullptr;
-        GTEST_SKIP() << "no OpenGL 3.3 core context can be made here (SDL video driver "
-                     << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default")
-                     << "); the 3-D stand-in is not tested";
+        return NoGlContext(std::string("no OpenGL 3.3 core context can be made here (SDL video driver ") +
+                           (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default") +
+                           "); the 3-D stand-in is not tested");
     }
 }
 

@@ -146,8 +146,11 @@ TEST_F(YuvSurfaceTest, TheHookLimitsTheFourCCsTaken) {
 class YuvSurfaceOfferTest : public GlFixture {
 protected:
     void TearDown() override {
-        // The renderer of the live context, as it was noted when it was made.
-        gl_backend::NoteContextRenderer(reinterpret_cast<const char*>(gl_backend::gl.GetString(GL_RENDERER)));
+        // The renderer of the live context, as it was noted when it was made (none was made
+        // when the set-up found no context).
+        if (d3d_ != nullptr) {
+            gl_backend::NoteContextRenderer(reinterpret_cast<const char*>(gl_backend::gl.GetString(GL_RENDERER)));
+        }
         GlFixture::TearDown();
     }
     HRESULT TryCreate(DWORD fourcc) {
