@@ -121,7 +121,7 @@ TEST(RealWindowFullScreen, WithoutAWindowManagerTheWindowCoversTheScreenAndShows
             execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
             return 127;
         },
-        {server.display(), 120});
+        {server.display()});
 
     // The game's window (the one GL draws into, once the 3-D device opens) covering the
     // screen with the whole title in it.
@@ -150,8 +150,7 @@ TEST(RealWindowFullScreen, WithoutAWindowManagerTheWindowCoversTheScreenAndShows
                 }
             }
             return false;
-        },
-        60000);
+        });
     if (shown.width > 0) {
         EXPECT_TRUE(WriteScreenshotPng(shots / "full_screen_title.png", shown.width, shown.height, shown.pixels));
     }
@@ -167,9 +166,9 @@ TEST(RealWindowFullScreen, WithoutAWindowManagerTheWindowCoversTheScreenAndShows
     }
 
     // Escape, held until the game has read it, ends the program.
-    EXPECT_TRUE(FocusWindow(x.get(), window, 10000) && SendKey(x.get(), XK_Escape, true));
+    EXPECT_TRUE(FocusWindow(x.get(), window) && SendKey(x.get(), XK_Escape, true));
     int status = 0;
-    EXPECT_TRUE(game.WaitFor(30000, &status)) << "Escape did not end the game";
+    EXPECT_TRUE(game.WaitFor(&status)) << "Escape did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
