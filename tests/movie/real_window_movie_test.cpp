@@ -26,6 +26,7 @@
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_link.h"
 #include "tests/support/engine_testing/movie_testing.h"
+#include "tests/support/no_gl_context.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
 
@@ -124,7 +125,7 @@ TEST_F(RealWindowMovie, ATextureGraphThroughTheYuvSurfaceShowsTheSameFramesAsThe
     if (paths == "u -y --") {
         ASSERT_EQ(link_.Send('q'), 1);
         engine.Wait();
-        GTEST_SKIP() << "Direct3D could not be opened on the X server";
+        return NoGlContext("Direct3D could not be opened on the X server");
     }
     ASSERT_EQ(paths, "u ty t-");
     check(0);

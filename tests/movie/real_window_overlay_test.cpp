@@ -30,6 +30,7 @@
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_link.h"
 #include "tests/support/engine_testing/movie_testing.h"
+#include "tests/support/no_gl_context.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
 
@@ -140,7 +141,7 @@ TEST_P(RealWindowOverlay, AMovieOverlayIsShownScaledAtItsGraphsPlaceUntilClosed)
     const std::string state = link_.NextReport();
     ASSERT_EQ(state.substr(0, 1), "u") << "the engine did not show the overlay";
     // Overlays show only on the DirectDraw screen, which needs Direct3D (GL) here.
-    if (state.substr(0, 3) == "u01") GTEST_SKIP() << "Direct3D could not be opened on the X server";
+    if (state.substr(0, 3) == "u01") return NoGlContext("Direct3D could not be opened on the X server");
     // The first format of the table that the display makes is taken.
     ASSERT_EQ(state, "u10" + std::to_string(format_index));
 

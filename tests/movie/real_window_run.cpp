@@ -43,7 +43,7 @@ void RealWindowTest::SetUp() {
 void RealWindowTest::FindEngineWindow() {
     if (!x_) x_.emplace(server_->display());
     ASSERT_NE(x_->get(), nullptr);
-    window_ = WaitForWindowTitled(x_->get(), "Vomur", 30000);
+    window_ = WaitForWindowTitled(x_->get(), "Vomur");
     ASSERT_NE(window_, 0u) << "no window titled Vomur";
 }
 
