@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/kernel.h"
 #include "platform/testing/debug_capture.h"
+#include "tests/platform/stray_lead_bytes.h"
 #include "tests/support/environment_kept.h"
 
 namespace {
@@ -72,22 +73,9 @@ TEST(CodePage, InvalidInputIsReported) {
     EXPECT_EQ(Cp932ToUtf8Lossy("\x83\x5C\x83", 3), Utf8(u8"ソ") + "?");
 }
 
-// A character that does not convert costs one '?': the byte after a lead byte is kept unless
-// it is a trail byte, when the pair is the character that did not convert.
+// A character that does not convert costs one '?' and nothing more.
 TEST(CodePage, ALeadByteWithoutATrailByteLosesOnlyItself) {
-    struct Case {
-        std::string cp932;
-        std::string utf8;
-    };
-    const Case cases[] = {
-        {"\x81\n", "?\n"},
-        {"\x88 B", "? B"},
-        {std::string("\x81\0x", 3), std::string("?\0x", 3)},
-        {"a\x9F\x7F" "b", "a?\x7F" "b"},  // 0x7F lies between the two trail ranges
-        {"\x85\x40" "c", "?c"},            // a lead and trail pair that names no character
-        {"\xEB\xFC\n", "?\n"},
-    };
-    for (const Case& c : cases) {
+    for (const platform_test::StrayLeadByteCase& c : platform_test::kStrayLeadByteCases) {
         EXPECT_EQ(Cp932ToUtf8Lossy(c.cp932.data(), c.cp932.size()), c.utf8) << c.utf8;
     }
 }
