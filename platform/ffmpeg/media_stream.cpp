@@ -59,6 +59,19 @@ MediaStreamError SizeRefusal(std::int64_t width, std::int64_t height) {
     return kMediaStreamOk;
 }
 
+// A still picture is no movie: the libraries open a picture file (or what is left of one)
+// through their image demuxers, as a one-frame "sequence". These are "image2" (files named
+// by a pattern), "image2pipe", and one "<format>_pipe" demuxer for each picture format,
+// whose names are all that tells them apart from movie containers: they give each picture
+// a timestamp as a movie's frames have.
+bool IsStillPictureContainer(const char* name) {
+    const std::size_t length = std::strlen(name);
+    constexpr char kPipe[] = "_pipe";
+    constexpr std::size_t kPipeLength = sizeof kPipe - 1;
+    return std::strcmp(name, "image2") == 0 || std::strcmp(name, "image2pipe") == 0 ||
+           (length > kPipeLength && std::strcmp(name + length - kPipeLength, kPipe) == 0);
+}
+
 std::int64_t FrameTime(const MediaStream* s, const AVFrame* frame) {
     std::int64_t pts = frame->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = frame->pts;
@@ -112,7 +125,8 @@ MediaStream* MediaStreamOpen(const char* path, MediaStreamError* error) {
         return nullptr;
     }
     Ffmpeg().av_log_set_level(AV_LOG_QUIET);
-    if (Ffmpeg().avformat_open_input(&s->format, name.c_str(), nullptr, nullptr) < 0) {
+    if (Ffmpeg().avformat_open_input(&s->format, name.c_str(), nullptr, nullptr) < 0 ||
+        IsStillPictureContainer(s->format->iformat->name)) {
         MediaStreamClose(s);
         return nullptr;
     }

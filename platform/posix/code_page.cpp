@@ -55,9 +55,7 @@ std::string Cp932ToUtf8Lossy(const char* text, std::size_t length) {
     std::string piece;
     std::size_t i = 0;
     while (i < length) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const bool lead = IsShiftJisLeadByte(c);
-        const std::size_t n = (lead && i + 1 < length) ? 2 : 1;
+        const std::size_t n = ShiftJisCharacterBytes(text, length, i);
         if (Cp932ToUtf8(text + i, n, piece)) {
             out += piece;
         } else {

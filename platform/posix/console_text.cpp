@@ -29,19 +29,9 @@ std::string LocaleCodeset() {
     return out;
 }
 
-// Bytes of the CP932 character at `text[i]`: 2 for a lead byte followed by a trail byte.
-// A lead byte followed by anything else stands alone, so the byte after it (a line end, a
-// space) is kept as a character of its own.
-std::size_t CharacterBytes(const char* text, std::size_t length, std::size_t i) {
-    return IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length &&
-                   IsShiftJisTrailByte(static_cast<unsigned char>(text[i + 1]))
-               ? 2
-               : 1;
-}
-
 std::string AsciiOnly(const char* text, std::size_t length) {
     std::string out;
-    for (std::size_t i = 0; i < length; i += CharacterBytes(text, length, i)) {
+    for (std::size_t i = 0; i < length; i += ShiftJisCharacterBytes(text, length, i)) {
         const auto c = static_cast<unsigned char>(text[i]);
         out += c < 0x80 ? static_cast<char>(c) : '?';
     }
@@ -72,7 +62,7 @@ ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
             stream->pending = text[whole];
             break;
         }
-        whole += CharacterBytes(text.data(), text.size(), whole);
+        whole += ShiftJisCharacterBytes(text.data(), text.size(), whole);
     }
     WriteConsoleText(stream->fd, text.data(), whole);
     return static_cast<ssize_t>(size);
@@ -105,7 +95,7 @@ std::string Cp932ToConsoleText(const char* text, std::size_t length) {
         if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
         // Not CP932, cut short, or not in the locale's set: one '?' for the character, then on.
         const std::size_t done = length - in_left;
-        const std::size_t skip = CharacterBytes(text, length, done);
+        const std::size_t skip = ShiftJisCharacterBytes(text, length, done);
         out += '?';
         in += skip;
         in_left -= skip;

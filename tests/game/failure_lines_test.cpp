@@ -38,8 +38,9 @@ bool SendStandardErrorTo(const std::string& path) {
 }
 
 // The game folder's dat/ made a folder of its own: every built file linked in, but `name`
-// cut short after its first 100 bytes (its header is whole, its data is not).
-void TruncateDataFile(const fs::path& game_dir, const std::string& name) {
+// cut short after its first 100 bytes (its header is whole, its data is not), or to half its
+// length when `half`.
+void TruncateDataFile(const fs::path& game_dir, const std::string& name, bool half = false) {
     const fs::path dat = game_dir / "dat";
     fs::remove(dat);
     fs::create_directory(dat);
@@ -51,7 +52,7 @@ void TruncateDataFile(const fs::path& game_dir, const std::string& name) {
         }
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(dat / file, std::ios::binary) << bytes.substr(0, 100);
+        std::ofstream(dat / file, std::ios::binary) << bytes.substr(0, half ? bytes.size() / 2 : 100);
     }
 }
 
@@ -75,6 +76,8 @@ TEST(FailureLines, TheGameNamesTheFilesThatDidNotLoadAndSaysWhenTheSoundIsOff) {
         {"all is well", true, [](const fs::path&) {}, ""},
         {"no dat/", true, [](const fs::path& dir) { fs::remove(dir / "dat"); }, kAllFilesLine},
         {"bg.png cut short", true, [](const fs::path& dir) { TruncateDataFile(dir, "bg.png"); },
+         "Could not load game files: dat/bg.png\n"},
+        {"bg.png cut to half", true, [](const fs::path& dir) { TruncateDataFile(dir, "bg.png", true); },
          "Could not load game files: dat/bg.png\n"},
         {"char.png cut short", true, [](const fs::path& dir) { TruncateDataFile(dir, "char.png"); },
          "Could not load game files: dat/char.png\n"},

@@ -3,6 +3,10 @@
 // closes the movie. An alpha movie's graph holds the left half of its frames with the
 // right half as their alpha. A movie of another format (played by the media player, not
 // the Theora decoder) shows its first frame from the first draw on, while nothing plays it.
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <gtest/gtest.h>
 
 #include "engine/core/core.h"
@@ -130,6 +134,52 @@ TEST_F(MovieGraph, AnAlphaMovieGraphHoldsTheLeftHalfWithTheRightHalfAsAlpha) {
     ASSERT_GT(plain, 0);
     EXPECT_EQ(GetGraphRecord(plain)->width, 64);
     EXPECT_EQ(GetMovieAlphaFlag(GetGraphRecord(plain)->movie), 0);
+}
+
+// A 128 x 128 PNG of noise through FFmpeg's encoder, its data in several chunks; empty when
+// this build lacks the encoder.
+std::vector<std::uint8_t> EncodeNoisePng() {
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (codec == nullptr) return {};
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    ctx->width = frame->width = 128;
+    ctx->height = frame->height = 128;
+    ctx->pix_fmt = AV_PIX_FMT_RGB24;
+    frame->format = AV_PIX_FMT_RGB24;
+    ctx->time_base = AVRational{1, 25};
+    std::vector<std::uint8_t> bytes;
+    if (avcodec_open2(ctx, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) >= 0) {
+        std::uint32_t noise = 1;
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128 * 3; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(noise >> 24);
+            }
+        }
+        if (avcodec_send_frame(ctx, frame) == 0 && avcodec_send_frame(ctx, nullptr) == 0 &&
+            avcodec_receive_packet(ctx, packet) == 0) {
+            bytes.assign(packet->data, packet->data + packet->size);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return bytes;
+}
+
+// A picture file cut short is no picture, and no movie either, though the media libraries
+// open it as a one-frame sequence.
+TEST_F(EngineOnScreen, APictureCutToHalfMakesNoGraph) {
+    const std::vector<std::uint8_t> png = EncodeNoisePng();
+    if (png.empty()) GTEST_SKIP() << "no PNG encoder in this build";
+    WriteFileBytes("whole.png", png);
+    WriteFileBytes("half.png", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2));
+    StartEngine();
+    EXPECT_GT(ApiLoadImageAsGraph("whole.png", 1), 0);
+    EXPECT_EQ(ApiLoadImageAsGraph("half.png", 1), -1);
 }
 
 TEST_F(MovieGraph, AFileThatIsNeitherPictureNorMovieMakesNoGraph) {

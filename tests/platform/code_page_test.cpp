@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/kernel.h"
 #include "platform/testing/debug_capture.h"
+#include "tests/platform/stray_lead_bytes.h"
 #include "tests/support/environment_kept.h"
 
 namespace {
@@ -70,6 +71,13 @@ TEST(CodePage, InvalidInputIsReported) {
     EXPECT_FALSE(Utf8ToCp932("a\xF0\x9F\x98\x80", 5, out));  // no CP932 form
     EXPECT_EQ(Cp932ToUtf8Lossy("ab\x83", 3), "ab?");
     EXPECT_EQ(Cp932ToUtf8Lossy("\x83\x5C\x83", 3), Utf8(u8"ソ") + "?");
+}
+
+// A character that does not convert costs one '?' and nothing more.
+TEST(CodePage, ALeadByteWithoutATrailByteLosesOnlyItself) {
+    for (const platform_test::StrayLeadByteCase& c : platform_test::kStrayLeadByteCases) {
+        EXPECT_EQ(Cp932ToUtf8Lossy(c.cp932.data(), c.cp932.size()), c.utf8) << c.utf8;
+    }
 }
 
 TEST(CodePage, PathsTurnBackslashesIntoSlashesAfterConversion) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/console_text.h"
+#include "tests/platform/stray_lead_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_limit.h"
 
@@ -71,24 +72,11 @@ TEST(ConsoleText, ConvertsToTheCharacterSetOfTheLocaleInTheEnvironment) {
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }
 
-// A lead byte that iconv refuses costs one '?': the byte after it is kept unless it is a
-// trail byte, when the pair is the character that did not convert.
+// A lead byte that iconv refuses costs one '?' and nothing more.
 TEST(ConsoleText, ALeadByteWithoutATrailByteLosesOnlyItself) {
-    struct Case {
-        std::string cp932;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"\x81\n", "?\n"},
-        {"\x88 B", "? B"},
-        {std::string("\x81\0x", 3), std::string("?\0x", 3)},
-        {"a\x9F\x7F" "b", "a?\x7F" "b"},  // 0x7F lies between the two trail ranges
-        {"\x85\x40" "c", "?c"},            // a lead and trail pair that names no character
-        {"\xEB\xFC\n", "?\n"},
-    };
     const LocaleEnvironment locale("C.UTF-8");
-    for (const Case& c : cases) {
-        EXPECT_EQ(Cp932ToConsoleText(c.cp932.data(), c.cp932.size()), c.shown) << c.shown;
+    for (const platform_test::StrayLeadByteCase& c : platform_test::kStrayLeadByteCases) {
+        EXPECT_EQ(Cp932ToConsoleText(c.cp932.data(), c.cp932.size()), c.utf8) << c.utf8;
     }
 }
 
