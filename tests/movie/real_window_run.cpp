@@ -53,8 +53,7 @@ WindowPixels RealWindowTest::ReadWindowUntil(const std::function<bool(const Wind
         [&] {
             screen = GrabWindow(x_->get(), window_);
             return right(screen);
-        },
-        20000);
+        });
     return screen;
 }
 
