@@ -4,6 +4,7 @@
 // their MMX and packed forms) sit in a second table. Relies on pixel_rules.h.
 #include "engine/softrender/blit_kernels.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -39,7 +40,16 @@ void CopyKernel(const BlitContext& c, std::uint8_t* dest, const std::uint8_t* sr
     constexpr int sb = SourceBytes<K, SF>();
     constexpr int db = kDestBytes[K];
     if constexpr (SF == kBlitSourceDirect && TR != kBlitSkipTest) {
-        std::memmove(dest, src, static_cast<std::size_t>(count) * db);  // an image may be drawn onto itself
+        // An image may be drawn onto itself, so a row may overlap its source; rows that do
+        // not are copied as such (the sanitizers' move copies byte by byte).
+        const std::size_t bytes = static_cast<std::size_t>(count) * db;
+        const auto to = reinterpret_cast<std::uintptr_t>(dest);
+        const auto from = reinterpret_cast<std::uintptr_t>(src);
+        if (to + bytes <= from || from + bytes <= to) {
+            std::memcpy(dest, src, bytes);
+        } else {
+            std::memmove(dest, src, bytes);
+        }
     } else if constexpr (SF == kBlitSourceDirect) {
         // Keyed copy as a select: a key pixel rewrites the destination's own value, so the
         // loop has no branch and vectorises.
