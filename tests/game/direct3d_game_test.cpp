@@ -18,6 +18,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/d3d/d3d.h"
@@ -111,6 +112,9 @@ void PrepareChild() {
                    static_cast<std::streamsize>(last.pixels.size() * sizeof(std::uint32_t)));
     }
     file.close();
+    // _Exit skips the harness's destructor, which would remove its folder.
+    std::error_code ignored;
+    std::filesystem::remove_all(run.dir().path(), ignored);
     std::_Exit(ok && file ? 0 : 1);
 }
 
@@ -163,6 +167,9 @@ int LogOfStartUp(const std::string& display, const std::filesystem::path& out) {
             const bool up = ApiInitializeLibrary() == 0;
             if (up) ApiTerminateLibrary();
             std::ofstream(out, std::ios::binary) << ReadTestLog();
+            // _Exit skips the folder's destructor, which would remove it.
+            std::error_code ignored;
+            std::filesystem::remove_all(dir.path(), ignored);
             std::_Exit(up ? 0 : 1);
         },
         {display, 240}));

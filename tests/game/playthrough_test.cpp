@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,6 +253,9 @@ TEST(Playthrough, TheSameScriptGivesTheSameFramesScoreAndSaveFile) {
                            write(fds[1], &last_frame, sizeof last_frame) == sizeof last_frame &&
                            write(fds[1], &size, sizeof size) == sizeof size &&
                            write(fds[1], save.data(), save.size()) == static_cast<ssize_t>(save.size());
+            // _exit skips the harness's destructor, which would remove its folder.
+            std::error_code ignored;
+            std::filesystem::remove_all(run.dir().path(), ignored);
             _exit(ok && written ? 0 : 1);
         }
         close(fds[1]);
