@@ -398,9 +398,15 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE instance);
 // The window's frame is zero: window and client rectangles coincide. A pop-up without a
 // caption that is topmost covers the desktop (full screen) while keeping the rectangle
 // the program gave it. Creating a top-level window takes the lock file of its class
-// (see FindWindowA) for as long as the window exists.
+// (see FindWindowA) for as long as the window exists. Without a display no window is
+// made: a driver that shows nothing (dummy, offscreen) is used only when SDL_VIDEODRIVER
+// names it.
 HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter);
+// Why the last CreateWindowExA made no window, as one line for the player (no line end):
+// "No display: DISPLAY is not set.", "Cannot open the display :1." or "The window could not
+// be made: ..."; empty when that call made its window, or before any call.
+const char* WindowCreationFailureText();
 // Sends WM_DESTROY at once, drops the window's queued messages and timers.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);

@@ -13,6 +13,7 @@
 #include "engine/core/core.h"
 #include "engine/graphics/graphics.h"
 #include "platform/console_text.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -227,6 +228,9 @@ int InitializeMainWindow() {
         const HWND main = CreateMainWindow(block, screen_width, screen_height);
         if (main == nullptr) {
             WriteLogText("ウインドウの作成に失敗しました\n");
+            // The program ends without a window: the player is told why on standard error
+            // (no display, for one).
+            WriteStandardErrorLine(WindowCreationFailureText());
             return FailStartup(block);
         }
         settings.main_window = main;

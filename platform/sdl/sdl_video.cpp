@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/kernel.h"
 #include "platform/sdl/window_internal.h"
@@ -24,14 +25,43 @@ DWORD g_foreground_lock_timeout = 0;
 int g_desktop_override_width = 0;
 int g_desktop_override_height = 0;
 
+// Why the video could not be had the last time it was asked for.
+std::string g_video_failure;
+
+bool IsDriverWithoutDisplay(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+const char* EnvText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
 bool EnvSaysHeadless() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
-        return true;
+    if (IsDriverWithoutDisplay(EnvText("SDL_VIDEODRIVER"))) return true;
+    return EnvText("DISPLAY") == nullptr && EnvText("WAYLAND_DISPLAY") == nullptr;
+}
+
+// True when SDL_VIDEODRIVER, a comma-separated list as SDL reads it, names `driver`.
+bool DriverAskedFor(const char* driver) {
+    const char* list = EnvText("SDL_VIDEODRIVER");
+    if (list == nullptr) return false;
+    const std::size_t length = std::strlen(driver);
+    for (const char* name = list; *name != '\0';) {
+        const char* end = std::strchr(name, ',');
+        const std::size_t name_length = end != nullptr ? static_cast<std::size_t>(end - name) : std::strlen(name);
+        if (name_length == length && SDL_strncasecmp(name, driver, length) == 0) return true;
+        if (end == nullptr) break;
+        name = end + 1;
     }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+    return false;
+}
+
+// The player's line for video that could not be had: the display named where one was.
+std::string NoDisplayText() {
+    if (const char* display = EnvText("DISPLAY")) return std::string("Cannot open the display ") + display + ".";
+    if (const char* wayland = EnvText("WAYLAND_DISPLAY")) return std::string("Cannot open the display ") + wayland + ".";
+    return "No display: DISPLAY is not set.";
 }
 
 }  // namespace
@@ -54,7 +84,20 @@ bool AcquireVideo() {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, g_screen_saver_active ? "1" : "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            g_video_failure = NoDisplayText();
+            return false;
+        }
+        // With no display to reach SDL falls back on a driver that shows nothing; a
+        // program would then run on in a window nobody sees. Such a driver serves only
+        // where it was asked for by name (headless runs and tests).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || (IsDriverWithoutDisplay(driver) && !DriverAskedFor(driver))) {
+            g_video_failure = NoDisplayText();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+            return false;
+        }
         g_video_thread = GetCurrentThreadId();
         ApplyScreenSaverState();
         ApplyCursorState();
@@ -80,12 +123,14 @@ void ReleaseVideo() {
 
 bool IsVideoUp() { return g_video_refs > 0; }
 
+const std::string& VideoFailureText() { return g_video_failure; }
+
 bool IsVideoThread() { return g_video_refs > 0 && GetCurrentThreadId() == g_video_thread; }
 
 bool IsHeadless() {
     if (IsVideoUp()) {
         const char* driver = SDL_GetCurrentVideoDriver();
-        return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+        return driver == nullptr || IsDriverWithoutDisplay(driver);
     }
     return EnvSaysHeadless();
 }

@@ -129,12 +129,16 @@ void SetTrackedCursor(int x, int y);
 POINT TrackedCursor();
 
 // ---- video (sdl_video.cpp) ----------------------------------------------------------------
-// Reference-counted SDL video subsystem: each window holds one reference.
+// Reference-counted SDL video subsystem: each window holds one reference. False when
+// no display could be opened, or SDL found only a driver that shows nothing and
+// SDL_VIDEODRIVER did not ask for it; VideoFailureText then says why, for the player.
 bool AcquireVideo();
+const std::string& VideoFailureText();
 void ReleaseVideo();
 bool IsVideoUp();
 bool IsVideoThread();
-// True for drivers without a display (dummy, offscreen) and when no display exists.
+// True for drivers without a display (dummy, offscreen); before video is up, also when
+// the environment names no display.
 bool IsHeadless();
 // Desktop size of the first display (or the test override); false when unknown.
 bool DesktopSize(int* width, int* height);

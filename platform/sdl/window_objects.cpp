@@ -25,6 +25,10 @@ std::uint16_t g_generation[sdl_window::kMaxWindows];
 std::atomic<std::uintptr_t> g_live_handles[sdl_window::kMaxWindows];
 HWND g_active_window = nullptr;
 
+// Why the last window creation made no window (WindowCreationFailureText).
+constexpr char kNotMadeText[] = "The window could not be made.";
+std::string g_creation_failure;
+
 // Stands for a window of another process found through its lock file.
 const HWND kForeignWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0xFFFFFFFFu));
 
@@ -231,8 +235,11 @@ SDL_Window* GlCapableSdlWindow(WindowRecord& record) {
 
 }  // namespace sdl_window
 
+const char* WindowCreationFailureText() { return g_creation_failure.c_str(); }
+
 HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter) {
+    g_creation_failure = kNotMadeText;
     if (platform_hooks::TakeCallFailure("CreateWindowExA")) return nullptr;
     const int class_index = sdl_window::FindClassIndex(class_name);
     sdl_window::ClassRecord* window_class = sdl_window::ClassAt(class_index);
@@ -252,7 +259,10 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_
     width = std::max(width, 0);
     height = std::max(height, 0);
 
-    if (!sdl_window::AcquireVideo()) return nullptr;
+    if (!sdl_window::AcquireVideo()) {
+        g_creation_failure = sdl_window::VideoFailureText();
+        return nullptr;
+    }
     const std::string title_utf8 = sdl_window::Cp932ToUtf8Text(window_name == nullptr ? "" : window_name);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if ((style & WS_CAPTION) == 0) flags |= SDL_WINDOW_BORDERLESS;
@@ -260,6 +270,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_
     if ((ex_style & WS_EX_TOPMOST) != 0) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     SDL_Window* sdl = SDL_CreateWindow(title_utf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
     if (sdl == nullptr) {
+        g_creation_failure = std::string("The window could not be made: ") + SDL_GetError() + ".";
         sdl_window::ReleaseVideo();
         return nullptr;
     }
@@ -293,6 +304,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_
     }
     if (sdl_window::FindWindowRecord(handle) == nullptr) return nullptr;  // destroyed meanwhile
     if ((style & WS_VISIBLE) != 0) ShowWindow(handle, SW_SHOW);
+    g_creation_failure.clear();
     return handle;
 }
 

@@ -149,3 +149,29 @@ TEST(FailureLines, ASecondCopyOfTheProgramSaysTheGameIsAlreadyRunning) {
     EXPECT_EQ(second_dir.ReadFile("stderr"), "The game is already running.\n");
     QuitAndExpectCleanExit(link, first);
 }
+
+// The game started from a shell that has no display ends at once with status 255, and says
+// why instead of playing on in a window nobody sees.
+TEST(FailureLines, TheGameStartedWithoutADisplaySaysSoAndEnds) {
+    ScopedTempDir dir;
+    fs::create_directory(dir.path() / "locks");
+    fs::create_directory(dir.path() / "runtime");
+    fs::permissions(dir.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const std::string err_path = (dir.path() / "stderr").string();
+    const int status = RunInChild([&] {
+        if (!SendStandardErrorTo(err_path)) return 2;
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        // The display servers' libraries look here for their sockets and find none.
+        setenv("XDG_RUNTIME_DIR", (dir.path() / "runtime").c_str(), 1);
+        setenv("VOMUR_LOCK_DIR", (dir.path() / "locks").c_str(), 1);
+        setenv("VOMUR_MESSAGE_BOX_ANSWER", "7", 1);
+        setenv("LSAN_OPTIONS", "print_suppressions=0", 1);
+        execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
+        return 127;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(dir.ReadFile("stderr"), "No display: DISPLAY is not set.\n");
+}

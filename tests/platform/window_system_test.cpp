@@ -115,6 +115,7 @@ TEST_F(WindowTest, InjectedFailuresOfCreationCalls) {
         FailCall fail("CreateWindowExA");
         EXPECT_EQ(Create(), nullptr);
         EXPECT_EQ(Create(), nullptr);
+        EXPECT_STREQ(WindowCreationFailureText(), "The window could not be made.");
     }
     EXPECT_TRUE(SeenMessages().empty());
     EXPECT_FALSE(std::filesystem::exists(platform_hooks::InstanceLockPath(kClass)));
@@ -144,6 +145,38 @@ TEST_F(WindowTest, InjectedFailuresOfCreationCalls) {
         EXPECT_TRUE(KillTimer(nullptr, id));
     }
     EXPECT_NE(Create(), nullptr);
+}
+
+// With no display to reach, SDL falls back on a driver that shows nothing: a window is made
+// there only when SDL_VIDEODRIVER names that driver, and otherwise the failure says why.
+TEST_F(WindowTest, ADriverThatShowsNothingServesOnlyWhereItIsAskedFor) {
+    ScopedTempDir runtime;
+    const EnvironmentKept display("DISPLAY", nullptr);
+    // The display servers' libraries look here for their sockets and find none.
+    const EnvironmentKept sockets("XDG_RUNTIME_DIR", runtime.path().c_str());
+    struct Case {
+        const char* driver;   // SDL_VIDEODRIVER, or null for none
+        const char* wayland;  // WAYLAND_DISPLAY, or null for none
+        const char* failure;  // WindowCreationFailureText, empty when the window is made
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "No display: DISPLAY is not set."},
+        {nullptr, "wayland-9", "Cannot open the display wayland-9."},
+        {"x11", nullptr, "No display: DISPLAY is not set."},
+        {"x11,offscreen", nullptr, ""},
+        {"Offscreen", nullptr, ""},
+        {"dummy", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver != nullptr ? c.driver : "(no driver)") + ", " +
+                     (c.wayland != nullptr ? c.wayland : "(no Wayland display)"));
+        const EnvironmentKept driver("SDL_VIDEODRIVER", c.driver);
+        const EnvironmentKept wayland("WAYLAND_DISPLAY", c.wayland);
+        const HWND w = Create();
+        EXPECT_EQ(w != nullptr, c.failure[0] == '\0');
+        EXPECT_STREQ(WindowCreationFailureText(), c.failure);
+        if (w != nullptr) DestroyWindow(w);
+    }
 }
 
 TEST_F(WindowTest, ACreationRefusedByTheProcedureUndoesItself) {

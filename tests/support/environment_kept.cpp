@@ -9,7 +9,11 @@ EnvironmentKept::EnvironmentKept(const char* name) : name_(name) {
 }
 
 EnvironmentKept::EnvironmentKept(const char* name, const char* value) : EnvironmentKept(name) {
-    setenv(name, value, 1);
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
 }
 
 EnvironmentKept::~EnvironmentKept() {

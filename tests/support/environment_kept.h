@@ -1,5 +1,5 @@
 // Puts an environment variable back as it was (or unset) when the guard goes; given a value,
-// sets the variable to it meanwhile.
+// sets the variable to it meanwhile (a null value: unsets it meanwhile).
 #pragma once
 
 #include <string>
