@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/testing/audio_testing.h"
 #include "tests/game/game_harness.h"
@@ -54,6 +56,27 @@ void TruncateDataFile(const fs::path& game_dir, const std::string& name, bool ha
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(dat / file, std::ios::binary) << bytes.substr(0, half ? bytes.size() / 2 : 100);
     }
+}
+
+// Runs the built game in a child, its standard error in `err_path`, its lock files in
+// `locks`, its full-screen question answered No and the environment changed as `environment`
+// says (a null value unsets the variable); the child's status.
+int RunGame(const std::string& err_path, const std::string& locks,
+            std::initializer_list<std::pair<const char*, const char*>> environment) {
+    return RunInChild([&] {
+        if (!SendStandardErrorTo(err_path)) return 2;
+        setenv("VOMUR_LOCK_DIR", locks.c_str(), 1);
+        setenv("VOMUR_MESSAGE_BOX_ANSWER", "7", 1);
+        for (const auto& [name, value] : environment) {
+            if (value != nullptr) {
+                setenv(name, value, 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+        execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
+        return 127;
+    });
 }
 
 const char kAllFilesLine[] =
@@ -136,14 +159,7 @@ TEST(FailureLines, ASecondCopyOfTheProgramSaysTheGameIsAlreadyRunning) {
 
     ScopedTempDir second_dir;
     const std::string err_path = (second_dir.path() / "stderr").string();
-    const int status = RunInChild([&] {
-        if (!SendStandardErrorTo(err_path)) return 2;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("VOMUR_LOCK_DIR", locks.c_str(), 1);
-        setenv("VOMUR_MESSAGE_BOX_ANSWER", "7", 1);
-        execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
-        return 127;
-    });
+    const int status = RunGame(err_path, locks, {{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_EQ(second_dir.ReadFile("stderr"), "The game is already running.\n");
@@ -158,19 +174,15 @@ TEST(FailureLines, TheGameStartedWithoutADisplaySaysSoAndEnds) {
     fs::create_directory(dir.path() / "runtime");
     fs::permissions(dir.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     const std::string err_path = (dir.path() / "stderr").string();
-    const int status = RunInChild([&] {
-        if (!SendStandardErrorTo(err_path)) return 2;
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        // The display servers' libraries look here for their sockets and find none.
-        setenv("XDG_RUNTIME_DIR", (dir.path() / "runtime").c_str(), 1);
-        setenv("VOMUR_LOCK_DIR", (dir.path() / "locks").c_str(), 1);
-        setenv("VOMUR_MESSAGE_BOX_ANSWER", "7", 1);
-        setenv("LSAN_OPTIONS", "print_suppressions=0", 1);
-        execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
-        return 127;
-    });
+    const std::string runtime = (dir.path() / "runtime").string();
+    const int status = RunGame(err_path, (dir.path() / "locks").string(),
+                               {{"DISPLAY", nullptr},
+                                {"WAYLAND_DISPLAY", nullptr},
+                                {"SDL_VIDEODRIVER", nullptr},
+                                // The display servers' libraries look here for their sockets
+                                // and find none.
+                                {"XDG_RUNTIME_DIR", runtime.c_str()},
+                                {"LSAN_OPTIONS", "print_suppressions=0"}});
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_EQ(dir.ReadFile("stderr"), "No display: DISPLAY is not set.\n");
