@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@
 #include "tests/game/game_harness.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_link.h"
+#include "tests/support/environment_kept.h"
 
 using namespace game_test;
 
@@ -67,13 +68,7 @@ int RunGame(const std::string& err_path, const std::string& locks,
         if (!SendStandardErrorTo(err_path)) return 2;
         setenv("VOMUR_LOCK_DIR", locks.c_str(), 1);
         setenv("VOMUR_MESSAGE_BOX_ANSWER", "7", 1);
-        for (const auto& [name, value] : environment) {
-            if (value != nullptr) {
-                setenv(name, value, 1);
-            } else {
-                unsetenv(name);
-            }
-        }
+        for (const auto& [name, value] : environment) SetOrUnsetEnvironment(name, value);
         execl(TRELLIGAN_PROGRAM, TRELLIGAN_PROGRAM, static_cast<char*>(nullptr));
         return 127;
     });

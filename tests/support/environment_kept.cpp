@@ -8,12 +8,16 @@ EnvironmentKept::EnvironmentKept(const char* name) : name_(name) {
     if (had_value_) value_ = value;
 }
 
-EnvironmentKept::EnvironmentKept(const char* name, const char* value) : EnvironmentKept(name) {
+void SetOrUnsetEnvironment(const char* name, const char* value) {
     if (value != nullptr) {
         setenv(name, value, 1);
     } else {
         unsetenv(name);
     }
+}
+
+EnvironmentKept::EnvironmentKept(const char* name, const char* value) : EnvironmentKept(name) {
+    SetOrUnsetEnvironment(name, value);
 }
 
 EnvironmentKept::~EnvironmentKept() {

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Sets the variable to `value`, or unsets it when `value` is null.
+void SetOrUnsetEnvironment(const char* name, const char* value);
+
 class EnvironmentKept {
 public:
     explicit EnvironmentKept(const char* name);
