@@ -12,7 +12,14 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_SANITIZE=ON -
 cmake --build build/test -j "$jobs"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# intercept_tls_get_addr=0: the leak checker's record of the thread-local blocks that the
+# system's GL libraries allocate on the heap guesses a block's bounds from the 16 bytes
+# before it whenever the block starts 16 bytes into a page, which the allocator's own
+# header there makes a wild range; the leak check at the program's end then crashes on it
+# (now and then, in whichever test the heap happens to place the block so). Those blocks
+# are given no bounds at all otherwise, so nothing the check reads is lost.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # The subsystems that run their own threads, once more under ThreadSanitizer (the
