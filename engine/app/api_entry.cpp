@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "engine/app/app.h"
+#include "engine/app/internal_entries.h"
 #include "engine/app/library_startup.h"
 #include "engine/app/window_modes.h"
 #include "engine/core/core.h"

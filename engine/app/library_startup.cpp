@@ -5,6 +5,7 @@
 // first installs the shell hooks, the rooms' way back up into the shell.
 #include "engine/app/library_startup.h"
 
+#include "engine/app/internal_entries.h"
 #include "engine/app/main_window.h"
 #include "engine/app/text_input.h"
 #include "engine/app/window_modes.h"
@@ -14,7 +15,6 @@
 #include "engine/file/file.h"
 #include "engine/font/font.h"
 #include "engine/graphics/graphics.h"
-#include "engine/include/vomur.h"
 #include "engine/input/input.h"
 #include "engine/movie/movie.h"
 #include "engine/network/network.h"

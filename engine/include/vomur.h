@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-struct ColorFormat;
-struct GraphImage;
-
 // ---- library life cycle and messages -----------------------------------------------
 // 0 ok, -1 failure (a second running copy, no window, no input...).
 int ApiInitializeLibrary();
@@ -60,14 +57,3 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 int ApiLoadSoundFile(const char* file_name, int buffer_count, int shared_stream);
 int ApiPlaySoundHandle(int sound, int play_type, int from_top);
 int ApiStopSoundHandle(int sound);
-
-// ---- used from inside the engine ---------------------------------------------------------
-// Address of the display's 32-byte pixel format record.
-const void* ApiGetScreenPixelFormat();
-int ApiBuildColorFormat(ColorFormat* format, int bit_depth, std::uint32_t red_mask, std::uint32_t green_mask,
-                        std::uint32_t blue_mask, std::uint32_t alpha_mask);
-int ApiMakeRgbPixelFormat(void* pixel_format, int bit_count, std::uint32_t red_mask, std::uint32_t green_mask,
-                          std::uint32_t blue_mask, std::uint32_t alpha_mask);
-int ApiDeleteAllSoftImages();
-int ApiCreateXrgb32GraphImage(int width, int height, GraphImage* image);
-int ApiFreeGraphImage(GraphImage* image);
