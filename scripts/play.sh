@@ -2,8 +2,9 @@
 # Plays TRELLIGAN: installs what is missing, builds the game optimised (build/play) and
 # starts it in a window from build/play, the folder that holds the built dat/ and keeps
 # save_data.dat (the ranking) between runs. The game asks first whether to run full screen.
-# When nothing has changed since the last build (no file of the tree, and no installed
-# package), the game starts at once, without asking the package manager or the build.
+# When nothing has changed since the last build (no file of the tree, no installed package,
+# and none of the data files it made), the game starts at once, without asking the package
+# manager or the build. Data files found missing or changed are made again first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,16 +15,26 @@ changed_since() {  # prints the first file of the tree (build output and git's o
   find . \( -path ./build -o -path ./.git \) -prune -o -newer "$1" -print -quit
 }
 
-if ! { [ -f "$stamp" ] && [ -x "$build/game/trelligan" ] && [ ! /var/lib/dpkg/status -nt "$stamp" ] &&
-       [ -z "$(changed_since "$stamp")" ]; }; then
+data_sums() {  # prints a checksum, the size and the name of each data file in $build/dat
+  (export LC_ALL=C; cd "$build/dat" 2>/dev/null && cksum -- * 2>/dev/null) || true
+}
+
+# The stamp holds the data files' checksums as the last build left them.
+if ! { [ -s "$stamp" ] && [ -x "$build/game/trelligan" ] && [ ! /var/lib/dpkg/status -nt "$stamp" ] &&
+       [ -z "$(changed_since "$stamp")" ] && [ "$(data_sums)" = "$(<"$stamp")" ]; }; then
   bash scripts/install-deps.sh
   mkdir -p "$build"
   # Stamped as of the build's start: a file changed while it runs is built next time.
   touch "$stamp.next"
+  # The build makes the data files again only when one is missing, not when one is changed.
+  [ -f "$stamp" ] && [ "$(data_sums)" != "$(<"$stamp")" ] && rm -rf "$build/dat"
   # The build re-runs the configure step by itself when a build file changes.
   [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" --target trelligan assetgen_data
-  mv "$stamp.next" "$stamp"
+  data_sums >"$stamp.next.sums"
+  touch -r "$stamp.next" "$stamp.next.sums"
+  mv "$stamp.next.sums" "$stamp"
+  rm "$stamp.next"
 fi
 
 cd "$build"

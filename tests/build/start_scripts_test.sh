@@ -4,7 +4,7 @@
 #   install-deps.sh asks for all packages in one query and installs only the missing ones;
 #   play.sh starts the built game without asking the package manager or the build again
 #   when nothing has changed, and builds again when a file is changed, added or removed,
-#   or the game is missing.
+#   the game is missing, or the data files it built are missing or changed.
 set -uo pipefail
 scripts=$1
 work=$(mktemp -d)
@@ -36,12 +36,17 @@ cat >"$bin/sudo" <<'SH'
 #!/usr/bin/env bash
 exec "$@"
 SH
-# The build: configuring writes build.ninja, building writes the game, which says it ran.
+# The build: configuring writes build.ninja, building writes the game, which says it ran,
+# and the data files. As in the real build, the data files are written again only when one
+# of them is missing: one that is there but changed is left as it is.
 cat >"$bin/cmake" <<'SH'
 #!/usr/bin/env bash
 if [ "$1" = --build ]; then
   echo "build" >>"$CALLS"
   mkdir -p "$2/game"; printf '#!/bin/sh\necho game ran\n' >"$2/game/trelligan"; chmod +x "$2/game/trelligan"
+  if [ ! -f "$2/dat/bg.png" ] || [ ! -f "$2/dat/end.ogg" ]; then
+    mkdir -p "$2/dat"; echo "picture" >"$2/dat/bg.png"; echo "music" >"$2/dat/end.ogg"
+  fi
 else
   echo "configure" >>"$CALLS"
   mkdir -p build/play; : >build/play/build.ninja
@@ -83,5 +88,14 @@ check "a removed file is built" "dpkg-query build -> game ran" "$(play)"
 rm "$tree/build/play/game/trelligan"
 check "a missing game is built" "dpkg-query build -> game ran" "$(play)"
 check "and then started directly" " -> game ran" "$(play)"
+# The data the build made, deleted or damaged (also keeping its size), is made again before
+# the game starts.
+dat=$tree/build/play/dat
+for damage in "rm -r dat" "truncate -s 3 dat/bg.png" "echo PICTURE >dat/bg.png"; do
+  (cd "$tree/build/play" && eval "$damage")
+  check "data after '$damage' is made again" "dpkg-query build -> game ran|picture|music" \
+    "$(play)|$(cat "$dat/bg.png" "$dat/end.ogg" 2>&1 | paste -sd'|')"
+  check "and then the game is started directly" " -> game ran" "$(play)"
+done
 
 exit "$failed"
