@@ -16,7 +16,7 @@ changed_since() {  # prints the first file of the tree (build output and git's o
 }
 
 data_sums() {  # prints a checksum, the size and the name of each data file in $build/dat
-  (export LC_ALL=C; cd "$build/dat" 2>/dev/null && cksum -- * 2>/dev/null) || true
+  (export LC_ALL=C; cd "$build/dat" 2>/dev/null && exec cksum -- * 2>/dev/null) || true
 }
 
 # The stamp holds the data files' checksums as the last build left them.
