@@ -105,6 +105,19 @@ TEST(FailureLines, TheGameNamesTheFilesThatDidNotLoadAndSaysWhenTheSoundIsOff) {
         {"no sound device", false, [](const fs::path&) {}, kSoundOffLine},
         {"no sound device, no dat/", false, [](const fs::path& dir) { fs::remove(dir / "dat"); },
          std::string(kSoundOffLine) + kAllFilesLine},
+        // With the sound off only the files at fault are named, pictures or sounds.
+        {"no sound device, bg.png cut to half", false,
+         [](const fs::path& dir) { TruncateDataFile(dir, "bg.png", true); },
+         std::string(kSoundOffLine) + "Could not load game files: dat/bg.png\n"},
+        {"no sound device, shot00.wav missing", false,
+         [](const fs::path& dir) {
+             // dat/ made a folder of its own, then the file taken out of it.
+             TruncateDataFile(dir, "shot00.wav");
+             fs::remove(dir / "dat" / "shot00.wav");
+         },
+         std::string(kSoundOffLine) + "Could not load game files: dat/shot00.wav\n"},
+        {"no sound device, end.ogg cut short", false, [](const fs::path& dir) { TruncateDataFile(dir, "end.ogg"); },
+         std::string(kSoundOffLine) + "Could not load game files: dat/end.ogg\n"},
     };
     for (const Case& c : cases) {
         ScopedTempDir streams;
