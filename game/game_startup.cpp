@@ -1,7 +1,7 @@
 // What the game does before its first frame: the full-screen question, the eighteen data
 // files in their fixed order, the start values of every game variable and the pad bits it
-// reads. Relies on vomur.h; a file that fails to load leaves its handle -1, and the files
-// that failed are named on one line of standard error.
+// reads. Relies on vomur.h; a file that fails to load leaves its handle negative, and the
+// files that are missing or damaged are named on one line of standard error.
 #include <cstdio>
 #include <string>
 
@@ -41,16 +41,12 @@ void LoadGameResources() {
     note("dat/scb00.png", g_game.scb = ApiLoadImageAsGraph("dat/scb00.png", 0));
     note("dat/bg2.png", g_game.bg2 = ApiLoadImageAsGraph("dat/bg2.png", 0));
     note("dat/title.png", g_game.title = ApiLoadImageAsGraph("dat/title.png", 0));
-    bool any_sound = false;
     for (int i = 0; i < kSoundTotal; ++i) {
         g_game.sounds[i] = ApiLoadSoundFile(kSoundFiles[i], 3, -1);
-        any_sound = any_sound || g_game.sounds[i] >= 0;
-    }
-    // With the sound off (the engine says so) no sound loads, whatever its file: the sound
-    // files are named when some sound did load, or when pictures failed too (the files
-    // themselves are then at fault, as when dat/ is missing).
-    if (any_sound || !failed.empty()) {
-        for (int i = 0; i < kSoundTotal; ++i) note(kSoundFiles[i], g_game.sounds[i]);
+        // -1 is a file that is missing or damaged. With the sound off (the engine says so)
+        // no sound makes a handle; a file that would have loaded answers another negative
+        // value and is not named.
+        if (g_game.sounds[i] == -1) note(kSoundFiles[i], -1);
     }
     if (!failed.empty()) std::fprintf(stderr, "Could not load game files: %s\n", failed.c_str());
 }

@@ -59,34 +59,48 @@ int CopyPcmToBuffers(SoundRecord* record) {
     return 0;
 }
 
-int CreateSoundHandleFromImage(const unsigned char* image, std::uint32_t size, int count) {
-    if (!SoundIsUp() || count > kMaxSoundBuffers || count < 1) return -1;
-    const int handle = AddSoundData();
-    if (handle < 0) return -1;
+// Decodes a file image to PCM as a whole-file sound holds it: 0 with the format and a
+// tracked PCM block the caller frees, or -1 (logged) when the image is no sound this
+// engine reads.
+int DecodeSoundImage(const unsigned char* image, std::uint32_t size, WAVEFORMATEX* format, unsigned char** pcm,
+                     std::uint32_t* pcm_bytes) {
     StreamDescriptor stream{};
     stream.functions = *GetMemoryStreamFunctions();
     stream.handle = OpenMemoryStream(image, size);
     auto* converter = static_cast<SoundConvertRecord*>(TrackedCalloc(sizeof(SoundConvertRecord), "", 0));
+    int result = -1;
+    if (stream.handle == 0 || converter == nullptr) {
+        // nothing to decode with
+    } else if (OpenSoundConverter(stream, converter) != 0) {
+        WriteLogText("音声ファイルのＰＣＭへの変換に失敗しました");
+    } else if (DecodeSoundConverterToPcm(converter, format, pcm, pcm_bytes) != 0) {
+        WriteLogText("音声ファイルを格納するメモリ領域の確保に失敗しました");
+    } else if (*pcm_bytes < format->nBlockAlign) {
+        WriteLogText("音声ファイルのＰＣＭへの変換に失敗しました");
+    } else {
+        result = 0;
+    }
+    if (converter != nullptr) {
+        if (converter->opened) CloseSoundConverter(converter);
+        TrackedFree(converter);
+    }
+    if (stream.handle != 0) CloseMemoryStream(stream.handle);
+    if (result != 0) {
+        TrackedFree(*pcm);
+        *pcm = nullptr;
+    }
+    return result;
+}
+
+int CreateSoundHandleFromImage(const unsigned char* image, std::uint32_t size, int count) {
+    if (!SoundIsUp() || count > kMaxSoundBuffers || count < 1) return -1;
+    const int handle = AddSoundData();
+    if (handle < 0) return -1;
     WAVEFORMATEX format{};
     unsigned char* pcm = nullptr;
     std::uint32_t pcm_bytes = 0;
     SoundRecord* record = nullptr;
-    if (stream.handle == 0 || converter == nullptr) goto clean_up;
-    if (OpenSoundConverter(stream, converter) != 0) {
-        WriteLogText("音声ファイルのＰＣＭへの変換に失敗しました");
-        goto clean_up;
-    }
-    if (DecodeSoundConverterToPcm(converter, &format, &pcm, &pcm_bytes) != 0) {
-        WriteLogText("音声ファイルを格納するメモリ領域の確保に失敗しました");
-        goto clean_up;
-    }
-    CloseSoundConverter(converter);
-    CloseMemoryStream(stream.handle);
-    stream.handle = 0;
-    if (pcm_bytes < format.nBlockAlign) {
-        WriteLogText("音声ファイルのＰＣＭへの変換に失敗しました");
-        goto clean_up;
-    }
+    if (DecodeSoundImage(image, size, &format, &pcm, &pcm_bytes) != 0) goto clean_up;
     if (CreateSoundBuffers(format, pcm_bytes, 0, count, handle) != 0) goto clean_up;
     record = FindSoundRecord(handle);
     record->format = format;
@@ -94,18 +108,31 @@ int CreateSoundHandleFromImage(const unsigned char* image, std::uint32_t size, i
     record->pcm_bytes = pcm_bytes;
     pcm = nullptr;  // the record owns it now; DeleteSoundHandle frees it
     if (CopyPcmToBuffers(record) != 0) goto clean_up;
-    TrackedFree(converter);
     return handle;
 
 clean_up:
     TrackedFree(pcm);
     DeleteSoundHandle(handle);
-    if (stream.handle != 0) CloseMemoryStream(stream.handle);
-    if (converter != nullptr) {
-        if (converter->opened) CloseSoundConverter(converter);
-        TrackedFree(converter);
-    }
     return -1;
+}
+
+// Without a sound device no handle is made, but the file is still read and decoded as a
+// whole-file sound would be, so that a caller can tell a missing or damaged file from a
+// silent engine: kSoundFileReadableWithoutDevice, or -1 (logged).
+int CheckSoundFileWithoutDevice(const char* path) {
+    unsigned char* image = nullptr;
+    std::uint32_t size = 0;
+    if (ReadWholeSoundFile(path, &image, &size) != 0) {
+        return WriteLogFormat("右記の音声ファイルのロードに失敗しました_1：%s", path);
+    }
+    WAVEFORMATEX format{};
+    unsigned char* pcm = nullptr;
+    std::uint32_t pcm_bytes = 0;
+    const int decoded = DecodeSoundImage(image, size, &format, &pcm, &pcm_bytes);
+    TrackedFree(pcm);
+    TrackedFree(image);
+    if (decoded != 0) return WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", path);
+    return kSoundFileReadableWithoutDevice;
 }
 
 bool BufferPlaying(SoundBufferRecord* buffer) {
@@ -117,7 +144,7 @@ bool BufferPlaying(SoundBufferRecord* buffer) {
 
 int LoadSoundFileToHandle(const char* path, int count, int shared) {
     SoundSystemState& s = Sound();
-    if (!SoundIsUp()) return -1;
+    if (!SoundIsUp()) return s.creation_type == 0 ? CheckSoundFileWithoutDevice(path) : -1;
     if (s.creation_type != 0) {
         const int handle = AddSoundData();
         if (handle < 0) return -1;

@@ -1,6 +1,6 @@
 // The message box: SDL's, with the CP932 text and caption shown as UTF-8 and the
-// buttons of the box type. Without a display (or when SDL cannot show it) the answer
-// is No when the box has a No button, else Cancel, else OK, and the text is written to
+// buttons of the box type. Without a display that answers (or when SDL cannot show it)
+// the answer is No when the box has a No button, else Cancel, else OK, and the text is written to
 // standard error in the terminal's character set. Tests can answer every box and read what was asked; a test that runs
 // the program as another process answers through VOMUR_MESSAGE_BOX_ANSWER (IDYES...).
 #include <unistd.h>
@@ -87,7 +87,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     }
     const std::string text_utf8 = sdl_window::Cp932ToUtf8Text(text_cp932.c_str());
     const std::string caption_utf8 = sdl_window::Cp932ToUtf8Text(caption_cp932.c_str());
-    if (!sdl_window::IsHeadless()) {
+    // A display that does not answer shows no box, neither SDL's nor the helper program it
+    // would hand the box to: the box is answered here as without a display.
+    if (sdl_window::DisplayAnswers()) {
         SDL_MessageBoxButtonData data[3]{};
         // SDL lays the buttons out in array order; the first one answers Enter.
         const int default_index = (type & MB_DEFBUTTON2) != 0 && buttons.count > 1 ? 1 : 0;

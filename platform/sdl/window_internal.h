@@ -140,6 +140,10 @@ bool IsVideoThread();
 // True for drivers without a display (dummy, offscreen); before video is up, also when
 // the environment names no display.
 bool IsHeadless();
+// ---- display (display_probe.cpp) --------------------------------------------------------
+// True when something can be shown: video is up on a driver with a display, or, before
+// that, the X server or Wayland compositor the environment names answers.
+bool DisplayAnswers();
 // Desktop size of the first display (or the test override); false when unknown.
 bool DesktopSize(int* width, int* height);
 // The cursor and screen-saver switches, applied whenever video is up.

@@ -18,6 +18,7 @@
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
 #include "tests/support/environment_kept.h"
+#include "tests/support/x_server.h"
 
 using engine_test::EngineSession;
 using engine_test::MaskedLog;
@@ -25,15 +26,6 @@ using engine_test::MaskedLog;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A display no X server answers: one whose lock file and socket are both missing.
-std::string UnansweredDisplay() {
-    for (int number = 4000; number < 5000; ++number) {
-        const std::string n = std::to_string(number);
-        if (!fs::exists("/tmp/.X" + n + "-lock") && !fs::exists("/tmp/.X11-unix/X" + n)) return ":" + n;
-    }
-    return "";
-}
 
 // Runs `body` with standard error going to the file `path`, in a child; the leak check at
 // the child's end reports to the test's own standard error again. The child's status is

@@ -22,6 +22,7 @@
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_link.h"
 #include "tests/support/environment_kept.h"
+#include "tests/support/x_server.h"
 
 using namespace game_test;
 
@@ -105,6 +106,19 @@ TEST(FailureLines, TheGameNamesTheFilesThatDidNotLoadAndSaysWhenTheSoundIsOff) {
         {"no sound device", false, [](const fs::path&) {}, kSoundOffLine},
         {"no sound device, no dat/", false, [](const fs::path& dir) { fs::remove(dir / "dat"); },
          std::string(kSoundOffLine) + kAllFilesLine},
+        // With the sound off only the files at fault are named, pictures or sounds.
+        {"no sound device, bg.png cut to half", false,
+         [](const fs::path& dir) { TruncateDataFile(dir, "bg.png", true); },
+         std::string(kSoundOffLine) + "Could not load game files: dat/bg.png\n"},
+        {"no sound device, shot00.wav missing", false,
+         [](const fs::path& dir) {
+             // dat/ made a folder of its own, then the file taken out of it.
+             TruncateDataFile(dir, "shot00.wav");
+             fs::remove(dir / "dat" / "shot00.wav");
+         },
+         std::string(kSoundOffLine) + "Could not load game files: dat/shot00.wav\n"},
+        {"no sound device, end.ogg cut short", false, [](const fs::path& dir) { TruncateDataFile(dir, "end.ogg"); },
+         std::string(kSoundOffLine) + "Could not load game files: dat/end.ogg\n"},
     };
     for (const Case& c : cases) {
         ScopedTempDir streams;
@@ -161,24 +175,43 @@ TEST(FailureLines, ASecondCopyOfTheProgramSaysTheGameIsAlreadyRunning) {
     QuitAndExpectCleanExit(link, first);
 }
 
-// The game started from a shell that has no display ends at once with status 255, and says
-// why instead of playing on in a window nobody sees.
+// The game started from a shell that has no display, or one whose display no X server
+// answers, ends by itself with status 255 and says why instead of playing on in a window
+// nobody sees. Its full-screen question is answered No by the platform itself (nothing else
+// answers it here): no helper program is started to show it, and none speaks.
 TEST(FailureLines, TheGameStartedWithoutADisplaySaysSoAndEnds) {
-    ScopedTempDir dir;
-    fs::create_directory(dir.path() / "locks");
-    fs::create_directory(dir.path() / "runtime");
-    fs::permissions(dir.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    const std::string err_path = (dir.path() / "stderr").string();
-    const std::string runtime = (dir.path() / "runtime").string();
-    const int status = RunGame(err_path, (dir.path() / "locks").string(),
-                               {{"DISPLAY", nullptr},
-                                {"WAYLAND_DISPLAY", nullptr},
-                                {"SDL_VIDEODRIVER", nullptr},
-                                // The display servers' libraries look here for their sockets
-                                // and find none.
-                                {"XDG_RUNTIME_DIR", runtime.c_str()},
-                                {"LSAN_OPTIONS", "print_suppressions=0"}});
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_EQ(dir.ReadFile("stderr"), "No display: DISPLAY is not set.\n");
+    const std::string unanswered = UnansweredDisplay();
+    ASSERT_FALSE(unanswered.empty()) << "no free display number";
+    const std::string question =
+        reinterpret_cast<const char*>(u8"[message box] フルスクリーンで起動しますか？: FULL SCREEN GO (answered 7)\n");
+    struct Case {
+        const char* name;
+        const char* display;  // DISPLAY, or null for none
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no DISPLAY", nullptr, question + "No display: DISPLAY is not set.\n"},
+        {"DISPLAY that no server answers", unanswered.c_str(),
+         question + "Cannot open the display " + unanswered + ".\n"},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        fs::create_directory(dir.path() / "locks");
+        fs::create_directory(dir.path() / "runtime");
+        fs::permissions(dir.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        const std::string err_path = (dir.path() / "stderr").string();
+        const std::string runtime = (dir.path() / "runtime").string();
+        const int status = RunGame(err_path, (dir.path() / "locks").string(),
+                                   {{"DISPLAY", c.display},
+                                    {"WAYLAND_DISPLAY", nullptr},
+                                    {"SDL_VIDEODRIVER", nullptr},
+                                    {"VOMUR_MESSAGE_BOX_ANSWER", nullptr},
+                                    // The display servers' libraries look here for their
+                                    // sockets and find none.
+                                    {"XDG_RUNTIME_DIR", runtime.c_str()},
+                                    {"LSAN_OPTIONS", "print_suppressions=0"}});
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 255) << c.name;
+        EXPECT_EQ(dir.ReadFile("stderr"), c.err) << c.name;
+    }
 }

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/posix/instance_lock.h"
 #include "tests/platform/window_recorder.h"
+#include "tests/support/child_under_x.h"
 #include "tests/support/environment_kept.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -216,6 +220,50 @@ TEST(WindowMessageBox, WithoutADisplayTheAnswerIsNo) {
                           {MB_OK | MB_ICONERROR, IDOK}};
     for (const Case& c : cases) {
         EXPECT_EQ(MessageBoxA(nullptr, "FULL SCREEN GO", "\x83\x74\x83\x8B", c.type), c.answer) << c.type;
+    }
+}
+
+// A box asked where the environment names a display that nobody answers (an X display
+// without a server, a Wayland socket that is not there) is answered as without a display,
+// in a line on standard error: no helper program is started to show it, and none speaks.
+TEST(WindowMessageBox, WhereNoNamedDisplayAnswersTheAnswerIsNo) {
+    const std::string x_display = UnansweredDisplay();
+    ASSERT_FALSE(x_display.empty()) << "no free display number";
+    struct Case {
+        const char* name;
+        const char* display;          // DISPLAY, or null for none
+        const char* wayland_display;  // WAYLAND_DISPLAY, or null for none
+    };
+    const Case cases[] = {
+        {"X display", x_display.c_str(), nullptr},
+        {"Wayland socket", nullptr, "wayland-0"},
+        {"both", x_display.c_str(), "wayland-0"},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        // The display servers' libraries look here for their sockets and find none.
+        const std::filesystem::path runtime = dir.path() / "runtime";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        const std::string err_path = (dir.path() / "stderr").string();
+        const int status = RunInChild([&] {
+            std::FILE* err = std::fopen(err_path.c_str(), "wb");
+            if (err == nullptr || dup2(fileno(err), STDERR_FILENO) < 0) return 2;
+            std::fclose(err);
+            SetOrUnsetEnvironment("DISPLAY", c.display);
+            SetOrUnsetEnvironment("WAYLAND_DISPLAY", c.wayland_display);
+            SetOrUnsetEnvironment("XDG_RUNTIME_DIR", runtime.c_str());
+            SetOrUnsetEnvironment("SDL_VIDEODRIVER", nullptr);
+            SetOrUnsetEnvironment("VOMUR_MESSAGE_BOX_ANSWER", nullptr);
+            SetOrUnsetEnvironment("LC_ALL", "C.UTF-8");
+            const int answer = MessageBoxA(nullptr, "FULL SCREEN GO", "question", MB_YESNO | MB_ICONQUESTION);
+            std::fflush(nullptr);
+            return answer == IDNO ? 0 : 3;
+        }, kChildWithExitChecks);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        EXPECT_EQ(dir.ReadFile("stderr"), "[message box] question: FULL SCREEN GO (answered 7)\n") << c.name;
     }
 }
 

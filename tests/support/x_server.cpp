@@ -8,6 +8,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+std::string UnansweredDisplay() {
+    for (int number = 4000; number < 5000; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
+            return ":" + n;
+        }
+    }
+    return "";
+}
 
 bool ProgramExists(const char* name) {
     const char* path = std::getenv("PATH");

@@ -8,6 +8,9 @@
 
 #include "tests/support/test_limit.h"
 
+// A display no X server answers (":N", one whose lock file and socket are both missing),
+// or empty when none is free.
+std::string UnansweredDisplay();
 // True when `name` is an executable file on PATH.
 bool ProgramExists(const char* name);
 // A line from `fd` within `timeout_ms` (by default, the test's limit); empty on time-out

@@ -1,0 +1,62 @@
+// Whether a display the environment names answers before any window is made: an X server
+// through Xlib, a Wayland compositor through its socket. Relies on the video state of
+// sdl_video.cpp, Xlib and POSIX sockets.
+#include <X11/Xlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/sdl/window_internal.h"
+
+namespace {
+
+const char* EnvText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+bool XServerAnswers() {
+    const char* name = EnvText("DISPLAY");
+    if (name == nullptr) return false;
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+// WAYLAND_DISPLAY is a socket path, absolute or under XDG_RUNTIME_DIR.
+bool WaylandAnswers() {
+    const char* name = EnvText("WAYLAND_DISPLAY");
+    if (name == nullptr) return false;
+    std::string path = name;
+    if (name[0] != '/') {
+        const char* runtime = EnvText("XDG_RUNTIME_DIR");
+        if (runtime == nullptr) return false;
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_fd < 0) return false;
+    const bool answered = connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(socket_fd);
+    return answered;
+}
+
+}  // namespace
+
+namespace sdl_window {
+
+bool DisplayAnswers() {
+    if (IsHeadless()) return false;
+    if (IsVideoUp()) return true;
+    return XServerAnswers() || WaylandAnswers();
+}
+
+}  // namespace sdl_window
