@@ -40,7 +40,9 @@ int ApiProcessWindowMessages() {
     return result;
 }
 
+// A null format is refused (-1) before anything is formatted, added or drawn.
 int ApiScreenLogPrintf(const char* format, ...) {
+    if (format == nullptr) return -1;
     char buffer[kFormatBufferBytes];
     va_list args;
     va_start(args, format);
@@ -51,6 +53,7 @@ int ApiScreenLogPrintf(const char* format, ...) {
 }
 
 int ApiDrawTextFormatted(int x, int y, std::uint32_t color, const char* format, ...) {
+    if (format == nullptr) return -1;
     char buffer[kFormatBufferBytes];
     va_list args;
     va_start(args, format);

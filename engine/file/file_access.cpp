@@ -38,7 +38,10 @@ StreamFunctions g_memory_stream_functions = kMemoryStreamSet;
 
 }  // namespace
 
+// A null name opens nothing (0), whichever set is in the table: the caller logs its own
+// failure as for a missing file.
 FileHandle FileAccessOpen(const char* path, int read_cache, int reserved, int asynchronous) {
+    if (path == nullptr) return 0;
     return g_table.open(path, read_cache, reserved, asynchronous);
 }
 int FileAccessClose(FileHandle file) { return g_table.close(file); }

@@ -64,7 +64,8 @@ struct StreamDescriptor {
 };
 
 // Entry points of slots 0 to 8: each calls through the table as installed at the time of
-// the call and returns its result unchanged.
+// the call and returns its result unchanged; FileAccessOpen gives 0 for a null path without
+// calling through.
 FileHandle FileAccessOpen(const char* path, int read_cache, int reserved, int asynchronous);
 int FileAccessClose(FileHandle file);
 std::int64_t FileAccessTell(FileHandle file);

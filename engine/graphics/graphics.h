@@ -63,7 +63,8 @@ int RestoreAllSurface2DImages();
 
 // ---- decoded pictures
 // Blank images (contents undefined); pitch rounded up to a multiple of 4. -1 when the
-// size is negative or too large or memory ran out (pixels then null).
+// size is negative or too large or memory ran out (pixels then null), or the record is
+// null; FreeGraphImage too gives -1 for a null record.
 int CreateXrgb32GraphImage(int width, int height, GraphImage* image);
 int FreeGraphImage(GraphImage* image);
 

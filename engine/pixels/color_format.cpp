@@ -137,6 +137,7 @@ int SetRgb24ColorFormat(ColorFormat* format) {
 
 int BuildColorFormat(ColorFormat* format, int bit_depth, std::uint32_t red_mask, std::uint32_t green_mask,
                      std::uint32_t blue_mask, std::uint32_t alpha_mask) {
+    if (format == nullptr) return -1;
     format->bit_depth = static_cast<std::uint16_t>(bit_depth);
     format->bytes_per_pixel = static_cast<std::uint16_t>(bit_depth / 8);
     format->format_code = 0;
@@ -252,6 +253,7 @@ std::uint32_t ReadPixelAsArgb(const ColorFormat* format, const void* pixel) {
 
 int MakeRgbPixelFormat(DDPIXELFORMAT* pixel_format, int bit_count, std::uint32_t red_mask, std::uint32_t green_mask,
                        std::uint32_t blue_mask, std::uint32_t alpha_mask) {
+    if (pixel_format == nullptr) return -1;
     std::memset(pixel_format, 0, sizeof(*pixel_format));
     pixel_format->dwSize = sizeof(*pixel_format);
     pixel_format->dwFlags = DDPF_RGB;

@@ -34,6 +34,7 @@ int SetXrgb32ColorFormat(ColorFormat* format);
 int SetArgb32ColorFormat(ColorFormat* format);
 int SetRgb24ColorFormat(ColorFormat* format);
 
+// A format from a depth and its channel masks; -1 for a null record.
 int BuildColorFormat(ColorFormat* format, int bit_depth, std::uint32_t red_mask, std::uint32_t green_mask,
                      std::uint32_t blue_mask, std::uint32_t alpha_mask);
 void UpdateUnusedBitsMask(ColorFormat* format);
@@ -48,7 +49,7 @@ std::uint32_t ConvertColorValue(const ColorFormat* destination, const ColorForma
 // One pixel of the format as 0xAARRGGBB, each channel high-aligned in its byte. A palette
 // format gives its palette entry as the word 0xXXRRGGBB.
 std::uint32_t ReadPixelAsArgb(const ColorFormat* format, const void* pixel);
-// A DirectDraw RGB pixel format with the given depth and channel masks.
+// A DirectDraw RGB pixel format with the given depth and channel masks; -1 for a null record.
 int MakeRgbPixelFormat(DDPIXELFORMAT* pixel_format, int bit_count, std::uint32_t red_mask, std::uint32_t green_mask,
                        std::uint32_t blue_mask, std::uint32_t alpha_mask);
 // The entry layer hands the record over untyped.

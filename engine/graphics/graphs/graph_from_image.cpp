@@ -120,7 +120,8 @@ int CreateDivGraphFromGraphImage(GraphImage* image, GraphImage* alpha_image, int
     const long long start_x = mirror == 1 ? static_cast<long long>(count_across - 1) * piece_width : 0;
     const long long step_x = mirror == 1 ? -static_cast<long long>(piece_width) : piece_width;
     int made = 0;
-    bool failed = handles == nullptr || piece_width <= 0 || piece_height <= 0;
+    // A sheet with no row or no column holds no piece of the pieces asked for.
+    bool failed = handles == nullptr || piece_width <= 0 || piece_height <= 0 || count_across < 1 || count_down < 1;
     for (int row = 0; !failed && row < count_down && made < total_count; ++row) {
         long long x = start_x;
         const long long y = static_cast<long long>(row) * piece_height;
@@ -150,6 +151,7 @@ int CreateDivGraphFromGraphImage(GraphImage* image, GraphImage* alpha_image, int
 
 int LoadGraphFileDivided(const char* file_name, int total_count, int count_across, int count_down, int piece_width,
                          int piece_height, int* handles, int use_texture, int mirror) {
+    if (!IsGraphManagerUp()) return -1;
     EndSceneD3D();
     GetShellHooks()->wait_while_inactive();
     GraphImage image{};

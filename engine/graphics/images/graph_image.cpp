@@ -51,6 +51,7 @@ bool Inside(const GraphImage* image, std::uint32_t x, std::uint32_t y) {
 }  // namespace
 
 int CreateXrgb32GraphImage(int width, int height, GraphImage* image) {
+    if (image == nullptr) return -1;
     SetXrgb32ColorFormat(&image->format);
     return AllocateBlankImage(width, height, image);
 }
@@ -66,6 +67,7 @@ int CreateRgb24GraphImage(int width, int height, GraphImage* image) {
 }
 
 int FreeGraphImage(GraphImage* image) {
+    if (image == nullptr) return -1;
     if (image->pixels != nullptr) TrackedFree(image->pixels);
     std::memset(image, 0, sizeof *image);
     return 0;

@@ -1,0 +1,149 @@
+// Entries handed arguments a game may get wrong (a null name, format or record; a sheet
+// with no row or column; a divided load after the engine's end) refuse them with -1 and
+// the load's own log line, before the start, with the engine up or after its end. Each case
+// runs in a child of its own, so a crash fails that case alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "engine/app/internal_entries.h"
+#include "engine/include/vomur.h"
+#include "platform/testing/audio_testing.h"
+#include "tests/support/child_under_x.h"
+#include "tests/support/engine_session.h"
+
+using engine_test::EngineSession;
+using engine_test::MaskedLog;
+
+namespace {
+
+enum class State { kBeforeStart, kEngineUp, kAfterEnd };
+
+// A 32 x 32 picture, 24 bits per pixel, bottom-up: four pieces of 16 x 16.
+std::string SheetBmp() {
+    constexpr int kSide = 32;
+    constexpr int kPixelBytes = kSide * kSide * 3;
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    bytes += "BM";
+    put(54 + kPixelBytes, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(kSide, 4);
+    put(kSide, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(kPixelBytes, 4);
+    bytes.append(16, '\0');  // resolutions and palette counts
+    for (int i = 0; i < kPixelBytes; ++i) bytes += static_cast<char>(i * 7);
+    return bytes;
+}
+
+// What a divided load gives when it writes no handle; a load that writes any of the four
+// gives kHandlesWritten instead of its result.
+constexpr int kHandlesWritten = 1000;
+constexpr int kUntouched = -7;
+
+int DividedLoad(const char* file_name, int count_across, int count_down) {
+    int handles[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+    const int result = ApiLoadImageAsDivGraphs(file_name, 4, count_across, count_down, 16, 16, handles, 0);
+    for (int handle : handles) {
+        if (handle != kUntouched) return kHandlesWritten;
+    }
+    return result;
+}
+
+// The log's size now (0 before it is made), and its bytes from an offset to its end.
+std::uintmax_t LogSize() {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size("Log.txt", error);
+    return error ? 0 : size;
+}
+
+std::string ReadLogFrom(std::uintmax_t offset) {
+    std::ifstream in("Log.txt", std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Case {
+    const char* name;
+    State state;
+    int (*call)();
+    int result;
+    // What the call writes to the log, stamps masked.
+    const char* log;
+};
+
+const Case kCases[] = {
+    {"NullImageName", State::kEngineUp, [] { return ApiLoadImageAsGraph(nullptr, 0); }, -1,
+     "T:グラフィックファイル (null) がありません\r\n"},
+    {"NullSoundName", State::kEngineUp, [] { return ApiLoadSoundFile(nullptr, 1, -1); }, -1,
+     "T:右記のファイルのオープンに失敗しました：(null)\r\n"
+     "T:右記の音声ファイルのロードに失敗しました_1：(null)\r\n"},
+    {"NullScreenLogFormatBeforeStart", State::kBeforeStart, [] { return ApiScreenLogPrintf(nullptr); }, -1, ""},
+    {"NullScreenLogFormat", State::kEngineUp, [] { return ApiScreenLogPrintf(nullptr); }, -1, ""},
+    {"NullScreenLogFormatAfterEnd", State::kAfterEnd, [] { return ApiScreenLogPrintf(nullptr); }, -1, ""},
+    {"NullTextFormatBeforeStart", State::kBeforeStart, [] { return ApiDrawTextFormatted(0, 0, 0xFFFFFF, nullptr); },
+     -1, ""},
+    {"NullTextFormat", State::kEngineUp, [] { return ApiDrawTextFormatted(0, 0, 0xFFFFFF, nullptr); }, -1, ""},
+    {"NullTextFormatAfterEnd", State::kAfterEnd, [] { return ApiDrawTextFormatted(0, 0, 0xFFFFFF, nullptr); }, -1,
+     ""},
+    {"NullColorFormatRecord", State::kEngineUp,
+     [] { return ApiBuildColorFormat(nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0); }, -1, ""},
+    {"NullPixelFormatRecord", State::kEngineUp,
+     [] { return ApiMakeRgbPixelFormat(nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0); }, -1, ""},
+    {"NullBlankImageRecord", State::kEngineUp, [] { return ApiCreateXrgb32GraphImage(16, 16, nullptr); }, -1,
+     ""},
+    {"NullFreedImageRecord", State::kEngineUp, [] { return ApiFreeGraphImage(nullptr); }, -1, ""},
+    {"DividedLoadAfterEnd", State::kAfterEnd, [] { return DividedLoad("img.bmp", 2, 2); }, -1, ""},
+    {"DividedLoadWithNoColumn", State::kEngineUp, [] { return DividedLoad("img.bmp", 0, 2); }, -1,
+     "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
+    {"DividedLoadWithNoRow", State::kEngineUp, [] { return DividedLoad("img.bmp", 2, 0); }, -1,
+     "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class BadArgument : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BadArgument, IsRefusedWithoutBringingTheEngineDown) {
+    const Case& c = GetParam();
+    EngineSession session;
+    session.dir().WriteFile("img.bmp", SheetBmp());
+    const std::string result_path = (session.dir().path() / "result").string();
+    // What the call wrote to the log, copied out by the child.
+    const std::filesystem::path call_log_path = session.dir().path() / "call_log.txt";
+    // The child's status: 0 when it reached its end, which a crash or a leak prevents.
+    const int status = RunInChild([&] {
+        const ManualAudio audio;  // a sound device, so that sound is up with the engine
+        if (c.state != State::kBeforeStart && ApiInitializeLibrary() != 0) return 3;
+        if (c.state == State::kAfterEnd && ApiTerminateLibrary() != 0) return 4;
+        const std::uintmax_t log_before = LogSize();
+        const int result = c.call();
+        std::ofstream(result_path) << result;
+        std::ofstream(call_log_path, std::ios::binary) << ReadLogFrom(log_before);
+        if (c.state == State::kEngineUp && ApiTerminateLibrary() != 0) return 5;
+        return 0;
+    }, kChildWithExitChecks);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(session.dir().ReadFile("result"), std::to_string(c.result));
+    EXPECT_EQ(MaskedLog(call_log_path), c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BadArgument, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
