@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/include/vomur.h"
 #include "game/game_loop.h"
 
 std::filesystem::path EnterGameFolder(const char* prefix) {
@@ -25,21 +26,21 @@ void RemoveGameFolder(const std::filesystem::path& dir, const std::filesystem::p
 }
 
 void SetBotKeys(ScriptedInput& input, const GameVariables& game, int frame) {
-    (frame % 3 == 0) ? input.Press(kKeyZ) : input.Release(kKeyZ);
+    (frame % 3 == 0) ? input.Press(kApiKeyZ) : input.Release(kApiKeyZ);
     const UfoRecord* aim = nullptr;
     for (const UfoRecord& u : game.ufos) {
         if (u.active && u.x >= 0 && u.x <= 400 && (aim == nullptr || u.y > aim->y)) aim = &u;
     }
     const double dx = aim != nullptr ? aim->x - game.player.x : 0.0;
-    dx > 2 ? input.Press(kKeyRight) : input.Release(kKeyRight);
-    dx < -2 ? input.Press(kKeyLeft) : input.Release(kKeyLeft);
+    dx > 2 ? input.Press(kApiKeyRight) : input.Release(kApiKeyRight);
+    dx < -2 ? input.Press(kApiKeyLeft) : input.Release(kApiKeyLeft);
 }
 
 int PlayToFirstGo(ScriptedInput& input) {
     RunOneFrame();
-    input.Press(kKeyZ);
+    input.Press(kApiKeyZ);
     RunOneFrame();
-    input.Release(kKeyZ);
+    input.Release(kApiKeyZ);
     int frame = 1;
     for (; GameView().intro_counter != 151 && frame < 1000; ++frame) {
         SetBotKeys(input, GameView(), frame);

@@ -188,7 +188,7 @@ int RunOneFrame() {
     if (g.engine_ended) return 1;
     if (ApiClearDrawTarget() != 0) return 1;
     if (UpdateKeyHoldCounters(g.key_hold) != 0) return 1;
-    if (g.key_hold[kKeyEscape] != 0) return 1;
+    if (g.key_hold[kApiKeyEscape] != 0) return 1;
     DrawFrameRateMeter();
     g.frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g.frame_counter) + 1u);
     WaitFrameInterval();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// ---- game states, keys, pad bits --------------------------------------------------------
+// ---- game states, pad bits (the key codes are vomur.h's) ---------------------------------
 enum : std::int32_t {
     kStateTitle = 0,
     kStatePlay = 1,
@@ -13,16 +13,6 @@ enum : std::int32_t {
     kStateGameOver = 4,
     kStateVictory = 777,
     kStateQuitToTitle = 888,
-};
-
-enum : int {
-    kKeyEscape = 0x01,
-    kKeyQ = 0x10,
-    kKeyZ = 0x2C,
-    kKeyUp = 0xC8,
-    kKeyLeft = 0xCB,
-    kKeyRight = 0xCD,
-    kKeyDown = 0xD0,
 };
 
 // Places in PadBitIndex.

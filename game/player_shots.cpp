@@ -78,10 +78,10 @@ void DrawWalk(int first_piece) {
 
 }  // namespace
 
-bool LeftHeld() { return g_game.key_hold[kKeyLeft] > 0 || CheckStatePad(g_game.pad_bit[kPadLeft]) > 0; }
-bool RightHeld() { return g_game.key_hold[kKeyRight] > 0 || CheckStatePad(g_game.pad_bit[kPadRight]) > 0; }
+bool LeftHeld() { return g_game.key_hold[kApiKeyLeft] > 0 || CheckStatePad(g_game.pad_bit[kPadLeft]) > 0; }
+bool RightHeld() { return g_game.key_hold[kApiKeyRight] > 0 || CheckStatePad(g_game.pad_bit[kPadRight]) > 0; }
 bool FirePressed() {
-    return g_game.key_hold[kKeyZ] == 1 || CheckStatePad(g_game.pad_bit[kPadButton1]) == 1 ||
+    return g_game.key_hold[kApiKeyZ] == 1 || CheckStatePad(g_game.pad_bit[kPadButton1]) == 1 ||
            CheckStatePad(g_game.pad_bit[kPadButton2]) == 1;
 }
 
@@ -108,7 +108,7 @@ void UpdatePlayerMovement() {
 
 void CheckQuitKey() {
     GameVariables& g = g_game;
-    if (g.key_hold[kKeyQ] == 0) return;
+    if (g.key_hold[kApiKeyQ] == 0) return;
     g.state = kStateQuitToTitle;
     g.music_started = 0;
     ResetGame();

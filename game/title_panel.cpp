@@ -74,14 +74,14 @@ void DrawTitleScreen() {
 
 void UpdateTitleMenu() {
     GameVariables& g = g_game;
-    if (Acts(g.key_hold[kKeyDown]) || PadActs(kPadDown)) {
+    if (Acts(g.key_hold[kApiKeyDown]) || PadActs(kPadDown)) {
         g.title_cursor += 20;
         if (g.title_cursor == 380) g.title_cursor = 340;
-    } else if (Acts(g.key_hold[kKeyUp]) || PadActs(kPadUp)) {
+    } else if (Acts(g.key_hold[kApiKeyUp]) || PadActs(kPadUp)) {
         g.title_cursor -= 20;
         if (g.title_cursor == 320) g.title_cursor = 360;
     }
-    const bool confirm = g.key_hold[kKeyZ] == 1 || CheckStatePad(g.pad_bit[kPadButton1]) == 1 ||
+    const bool confirm = g.key_hold[kApiKeyZ] == 1 || CheckStatePad(g.pad_bit[kPadButton1]) == 1 ||
                          CheckStatePad(g.pad_bit[kPadButton2]) == 1;
     if (!confirm) return;
     if (g.title_cursor == 340) {

@@ -1,59 +1,148 @@
-// Vomur's public entry header: the only header a game includes. Every entry carries the
-// prefix Api; initialise, terminate and message processing run under the engine's lock,
-// the rest pass their arguments and results straight through to the engine.
+// Vomur's public entry header, the only header a game includes: the entries (prefix Api)
+// and the names of the key codes. Initialise, terminate and message processing run under
+// the engine's lock; the rest pass arguments and results straight to the engine.
 #pragma once
 
 #include <cstdint>
 
+// Text passed to and drawn or logged by the engine is CP932 (Shift-JIS).
+// Results: 0 success, -1 failure, unless an entry says otherwise. Handles are above 0.
+
 // ---- library life cycle and messages -----------------------------------------------
-// 0 ok, -1 failure (a second running copy, no window, no input...).
+// 0 ok (or already running), -1 failure (a second running copy, no window, no input...).
 int ApiInitializeLibrary();
+// Ends everything the engine made; 0, also when it is not running.
 int ApiTerminateLibrary();
-// 0 go on, -1 the program is to end.
+// Once per frame: 0 go on, -1 the program is to end (its window was closed).
 int ApiProcessWindowMessages();
 
 // ---- settings made before initialisation --------------------------------------------
-// Non-zero: window mode; 0: full screen.
+// Non-zero: window mode; 0: full screen. 0; made while running, the screen changes at once:
+// 0, -2 (fell back to 640 x 480 x 16) or -1.
 int ApiChangeWindowMode(int window_mode);
+// The window's title; up to 255 bytes are kept, null gives an empty title. 0.
 int ApiSetWindowTitleText(const char* text);
-// Non-zero: write Log.txt; 0: no log file.
+// Non-zero: write Log.txt (the default); 0: no log file. 0.
 int ApiSetLogFileOutput(int write_file);
 
 // ---- text ---------------------------------------------------------------------------
-// printf-style text added to the on-screen log; longer than 1,023 bytes is cut.
-int ApiScreenLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The default font (16 pixels, no edge), text top-left at (x, y), in a colour of
+// ApiMakeColorValue. A null or empty text draws nothing and gives 0.
+// The default font has no edge: `edge_color` is not used, 0 and any other value draw alike.
 int ApiDrawStringWithDefaultFont(int x, int y, const char* text, std::uint32_t color, std::uint32_t edge_color);
+// printf-style text drawn as ApiDrawStringWithDefaultFont draws it; longer than 1,023 bytes
+// is cut. -1 for a null format, nothing drawn.
 int ApiDrawTextFormatted(int x, int y, std::uint32_t color, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// printf-style text added to the on-screen log, drawn over each frame at the flip; longer
+// than 1,023 bytes is cut. 0 (also when the log cannot start), -1 for a null format.
+int ApiScreenLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- drawing ------------------------------------------------------------------------
-// Draw targets: -4 front buffer, -2 back buffer, or a graph handle. Non-zero = failure.
+// Draw targets: -4 front buffer (shown at once), -2 back buffer (shown by ApiFlipScreen),
+// or a graph handle. 0; -1 (not running, no such graph) with the target kept.
 int ApiChooseDrawTarget(int target);
+// Fills the draw target with black. 0 or -1.
 int ApiClearDrawTarget();
+// Shows the back buffer, waiting for the engine's 60 Hz vertical blank. 0, -1 when not
+// running.
 int ApiFlipScreen();
+// A colour in the screen's pixel format from 0-255 red, green and blue, for every colour
+// argument below; call it after ApiInitializeLibrary.
 std::uint32_t ApiMakeColorValue(int red, int green, int blue);
+// A graph handle for a BMP, PNG, JPEG, TGA or DDS file, or -1 (logged). `no_texture` 0:
+// the graph is a texture while the 3-D renderer is in use; non-zero: always drawn in software.
 int ApiLoadImageAsGraph(const char* file_name, int no_texture);
+// Cuts a picture into `total_count` pieces of piece_width x piece_height, `count_across`
+// to a row and `count_down` rows, and writes their graph handles to `handles` (room for
+// total_count) row by row, left to right. A piece running over the picture's edge is cut.
+// 0 when done, also for a total below 1 (nothing written) and for a sheet of fewer pieces
+// than the total (the count_across x count_down pieces made are written, the rest left).
+// -1 when the engine is not running, the file does not load, a piece would start outside
+// the picture, or, with a total of 1 or more, `handles` is null or a piece size,
+// count_across or count_down is below 1; then no handle in `handles` is valid.
 int ApiLoadImageAsDivGraphs(const char* file_name, int total_count, int count_across, int count_down,
                             int piece_width, int piece_height, int* handles, int no_texture);
+// Draws a graph with its top-left at (x, y). `transparent` non-zero: pixels of the key
+// colour (black) and the picture's transparent pixels are skipped; 0: every pixel of the
+// graph is drawn, opaque. 0, -1 for a handle that is not a live graph.
 int ApiDrawGraphAtPoint(int x, int y, int graph, int transparent);
+// A box from (x1, y1) up to (x2, y2), which is outside it: the pixels x1 to x2 - 1 and
+// y1 to y2 - 1. `fill` non-zero: filled (corners in either order); 0: a one-pixel outline
+// along x1, x2 - 1, y1 and y2 - 1. 0 or -1.
 int ApiDrawRectangle(int x1, int y1, int x2, int y2, std::uint32_t color, int fill);
 
 // ---- input, time, random numbers --------------------------------------------------------
-// 256 bytes, one per key code: 1 pressed, 0 released.
+// Fills 256 bytes, one per key code (kApiKey... below): 1 down, 0 up. 0; -1 for null.
+// A call that only restarts input (after the display was rebuilt) leaves the bytes as they were.
 int ApiReadAllKeyStates(char* key_states);
+// Joypad `pad` (1 to 8), ORed with 0x1000 to add pad 1's keys (arrows and keypad 2, 4, 6,
+// 8 the directions; Z, X, C, A, S, D, Q, W, Escape, Space buttons 0 to 9). The mask: bit 0
+// down, 1 left, 2 right, 3 up, bits 4 to 27 buttons 0 to 23; without 0x1000, 0 for a pad
+// that is absent.
 int ApiReadPadStateMask(int pad);
-// Uniform integer from 0 to n inclusive.
+// Uniform integer from 0 to n inclusive, for n of 0 or more.
 int ApiGetRandomInt(int n);
+// Milliseconds of the system clock; wraps after 2^32.
 std::uint32_t ApiGetMillisecondTime();
 
 // ---- the game's start-up question and frame pacing ------------------------------------
 // A message box with no owner: CP932 text and caption, the box type's buttons and icon;
 // answers the button pressed (6 Yes, 7 No...).
 int ApiShowMessageBox(const char* text, const char* caption, unsigned type);
-// Waits at least `milliseconds` (0 yields the processor).
+// Waits at least `milliseconds` (0 yields the processor). 0.
 int ApiSleepMilliseconds(std::uint32_t milliseconds);
 
 // ---- sound ----------------------------------------------------------------------------
+// Sound entries give -1 while the engine is not running or has no sound device.
+// A sound handle for a WAV, MP3 or Ogg Vorbis file, decoded whole, or -1 (logged).
+// `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
+// below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
+// the value is not used.
 int ApiLoadSoundFile(const char* file_name, int buffer_count, int shared_stream);
+// Plays on the sound's next buffer. `play_type`: 0 plays and returns when the sound has
+// ended, 3 loops until stopped, any other value (1) plays once and returns at once.
+// `from_top`: 1 from the start. 0: when that buffer is still playing nothing new starts,
+// else it starts where the sound's previous play stands; other values: the same, but a
+// buffer still playing is restarted there. 0, -1 for a bad handle.
 int ApiPlaySoundHandle(int sound, int play_type, int from_top);
+// Stops every play of the sound. 0, -1 for a bad handle.
 int ApiStopSoundHandle(int sound);
+
+// ---- key codes ----------------------------------------------------------------------------
+// The bytes of ApiReadAllKeyStates, named for the keys of the 106-key Japanese keyboard;
+// the values are the published DirectInput keyboard codes, which the input layer reads.
+constexpr int kApiKeyEscape = 0x01;
+constexpr int kApiKey1 = 0x02, kApiKey2 = 0x03, kApiKey3 = 0x04, kApiKey4 = 0x05, kApiKey5 = 0x06;
+constexpr int kApiKey6 = 0x07, kApiKey7 = 0x08, kApiKey8 = 0x09, kApiKey9 = 0x0A, kApiKey0 = 0x0B;
+constexpr int kApiKeyMinus = 0x0C, kApiKeyCaret = 0x90, kApiKeyYen = 0x7D, kApiKeyBackspace = 0x0E;
+constexpr int kApiKeyTab = 0x0F;
+constexpr int kApiKeyQ = 0x10, kApiKeyW = 0x11, kApiKeyE = 0x12, kApiKeyR = 0x13, kApiKeyT = 0x14;
+constexpr int kApiKeyY = 0x15, kApiKeyU = 0x16, kApiKeyI = 0x17, kApiKeyO = 0x18, kApiKeyP = 0x19;
+constexpr int kApiKeyAt = 0x91, kApiKeyLeftBracket = 0x1A, kApiKeyReturn = 0x1C;
+constexpr int kApiKeyCapsLock = 0x3A;
+constexpr int kApiKeyA = 0x1E, kApiKeyS = 0x1F, kApiKeyD = 0x20, kApiKeyF = 0x21, kApiKeyG = 0x22;
+constexpr int kApiKeyH = 0x23, kApiKeyJ = 0x24, kApiKeyK = 0x25, kApiKeyL = 0x26;
+constexpr int kApiKeySemicolon = 0x27, kApiKeyColon = 0x92, kApiKeyRightBracket = 0x1B;
+constexpr int kApiKeyLeftShift = 0x2A;
+constexpr int kApiKeyZ = 0x2C, kApiKeyX = 0x2D, kApiKeyC = 0x2E, kApiKeyV = 0x2F, kApiKeyB = 0x30;
+constexpr int kApiKeyN = 0x31, kApiKeyM = 0x32;
+constexpr int kApiKeyComma = 0x33, kApiKeyPeriod = 0x34, kApiKeySlash = 0x35, kApiKeyBackslash = 0x2B;
+constexpr int kApiKeyRightShift = 0x36;
+constexpr int kApiKeyLeftControl = 0x1D, kApiKeyLeftSuper = 0xDB, kApiKeyLeftAlt = 0x38;
+constexpr int kApiKeyHalfFullWidth = 0x94, kApiKeyNoConvert = 0x7B, kApiKeySpace = 0x39;
+constexpr int kApiKeyConvert = 0x79, kApiKeyKana = 0x70, kApiKeyRightAlt = 0xB8;
+constexpr int kApiKeyRightSuper = 0xDC, kApiKeyMenu = 0xDD, kApiKeyRightControl = 0x9D;
+constexpr int kApiKeyF1 = 0x3B, kApiKeyF2 = 0x3C, kApiKeyF3 = 0x3D, kApiKeyF4 = 0x3E, kApiKeyF5 = 0x3F;
+constexpr int kApiKeyF6 = 0x40, kApiKeyF7 = 0x41, kApiKeyF8 = 0x42, kApiKeyF9 = 0x43, kApiKeyF10 = 0x44;
+constexpr int kApiKeyF11 = 0x57, kApiKeyF12 = 0x58, kApiKeyF13 = 0x64, kApiKeyF14 = 0x65, kApiKeyF15 = 0x66;
+constexpr int kApiKeyPrintScreen = 0xB7, kApiKeyScrollLock = 0x46, kApiKeyPause = 0xC5;
+constexpr int kApiKeyInsert = 0xD2, kApiKeyHome = 0xC7, kApiKeyPageUp = 0xC9;
+constexpr int kApiKeyDelete = 0xD3, kApiKeyEnd = 0xCF, kApiKeyPageDown = 0xD1;
+constexpr int kApiKeyUp = 0xC8, kApiKeyLeft = 0xCB, kApiKeyRight = 0xCD, kApiKeyDown = 0xD0;
+constexpr int kApiKeyNumLock = 0x45, kApiKeyNumpadDivide = 0xB5, kApiKeyNumpadMultiply = 0x37;
+constexpr int kApiKeyNumpadMinus = 0x4A, kApiKeyNumpadPlus = 0x4E, kApiKeyNumpadEnter = 0x9C;
+constexpr int kApiKeyNumpadPeriod = 0x53, kApiKeyNumpadEquals = 0x8D;
+constexpr int kApiKeyNumpad0 = 0x52, kApiKeyNumpad1 = 0x4F, kApiKeyNumpad2 = 0x50, kApiKeyNumpad3 = 0x51;
+constexpr int kApiKeyNumpad4 = 0x4B, kApiKeyNumpad5 = 0x4C, kApiKeyNumpad6 = 0x4D, kApiKeyNumpad7 = 0x47;
+constexpr int kApiKeyNumpad8 = 0x48, kApiKeyNumpad9 = 0x49;

@@ -62,10 +62,10 @@ constexpr int kCompareEvery = 20;
 // fires every third frame and walks right and left in turn.
 std::set<int> ScriptKeys(int frame) {
     if (frame < kTitleFrames) return {};
-    if (frame == kTitleFrames) return {kKeyZ};
+    if (frame == kTitleFrames) return {kApiKeyZ};
     std::set<int> keys;
-    if (frame % 3 == 0) keys.insert(kKeyZ);
-    keys.insert((frame / 40) % 2 == 0 ? kKeyRight : kKeyLeft);
+    if (frame % 3 == 0) keys.insert(kApiKeyZ);
+    keys.insert((frame / 40) % 2 == 0 ? kApiKeyRight : kApiKeyLeft);
     return keys;
 }
 

@@ -168,7 +168,7 @@ std::vector<std::int32_t> RankingOf(const GameVariables& game) {
 
 std::set<int> FiringBotKeys(const GameVariables& game, int frame) {
     std::set<int> keys;
-    if (frame % 3 == 0) keys.insert(kKeyZ);
+    if (frame % 3 == 0) keys.insert(kApiKeyZ);
     const UfoRecord* aim = nullptr;
     for (const UfoRecord& u : game.ufos) {
         if (!u.active || u.x < 0 || u.x > 400) continue;
@@ -178,8 +178,8 @@ std::set<int> FiringBotKeys(const GameVariables& game, int frame) {
     }
     if (aim != nullptr) {
         const double dx = aim->x - game.player.x;
-        if (dx > 2) keys.insert(kKeyRight);
-        if (dx < -2) keys.insert(kKeyLeft);
+        if (dx > 2) keys.insert(kApiKeyRight);
+        if (dx < -2) keys.insert(kApiKeyLeft);
     }
     return keys;
 }

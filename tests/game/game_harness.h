@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/include/vomur.h"
 #include "game/game_state.h"
 #include "game/game_view.h"
 #include "platform/testing/display_testing.h"

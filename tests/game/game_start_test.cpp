@@ -16,7 +16,7 @@ void StartPlay(GameHarness& run) {
     ASSERT_EQ(run.Frame(), 0);
     ASSERT_EQ(run.game().state, 0);
     ASSERT_TRUE(run.last().HasText("GAME START"));
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
 }
 
 int ActiveUfos(const GameVariables& game) {
@@ -34,7 +34,7 @@ TEST(GameStart, ZOnTheTitleStartsPlayInTheSameFrameAndTheRobotsArePlacedOneAFram
     ASSERT_EQ(run.Frame(), 0);
     EXPECT_EQ(run.game().state, 0);
     EXPECT_EQ(run.last().TextAt(150, 340), "■");
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
     EXPECT_EQ(run.game().state, 1);
     EXPECT_EQ(run.game().title_cursor, 200);
     for (int frame = 1; frame <= 6; ++frame) {
@@ -100,12 +100,12 @@ TEST(GameStart, FirstWaveIntroFormationGoAndClock) {
 TEST(GameStart, RightHeldFor96FramesReachesX384AndStops) {
     GameHarness run;
     StartPlay(run);
-    for (int i = 0; i < 96; ++i) ASSERT_EQ(run.Frame({kKeyRight}), 0);
+    for (int i = 0; i < 96; ++i) ASSERT_EQ(run.Frame({kApiKeyRight}), 0);
     EXPECT_EQ(run.game().player.x, 384.0);
     EXPECT_EQ(run.game().player.facing_right, 1);
-    ASSERT_EQ(run.Frame({kKeyRight}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyRight}), 0);
     EXPECT_EQ(run.game().player.x, 384.0);
-    ASSERT_EQ(run.Frame({kKeyLeft, kKeyRight}), 0);  // both held: -2 then +2
+    ASSERT_EQ(run.Frame({kApiKeyLeft, kApiKeyRight}), 0);  // both held: -2 then +2
     EXPECT_EQ(run.game().player.x, 384.0);
     ASSERT_EQ(run.Frame(), 0);
     EXPECT_EQ(run.game().player.facing_right, 0);
@@ -116,11 +116,11 @@ TEST(GameStart, KeyHeldNFramesHasCounterNAndReleasedReadsZero) {
     GameHarness run;
     ASSERT_EQ(run.StartUp(), 0);
     for (unsigned n = 1; n <= 40; ++n) {
-        ASSERT_EQ(run.Frame({kKeyLeft}), 0);
-        ASSERT_EQ(run.game().key_hold[kKeyLeft], n);
+        ASSERT_EQ(run.Frame({kApiKeyLeft}), 0);
+        ASSERT_EQ(run.game().key_hold[kApiKeyLeft], n);
     }
     ASSERT_EQ(run.Frame(), 0);
-    EXPECT_EQ(run.game().key_hold[kKeyLeft], 0u);
+    EXPECT_EQ(run.game().key_hold[kApiKeyLeft], 0u);
 }
 
 TEST(GameStart, FrameRateLinesAppearFromFrame60WithASaneFirstAverage) {
@@ -148,17 +148,17 @@ TEST(GameStart, TitleMenuMovesAtHoldFrames1_35_40AndWraps) {
     std::vector<int> moves;
     int cursor = 340;
     for (int hold = 1; hold <= 45; ++hold) {
-        ASSERT_EQ(run.Frame({kKeyDown}), 0);
+        ASSERT_EQ(run.Frame({kApiKeyDown}), 0);
         if (run.game().title_cursor != cursor) moves.push_back(hold);
         cursor = run.game().title_cursor;
     }
     EXPECT_EQ(moves, (std::vector<int>{1, 35, 40, 45}));
     EXPECT_EQ(cursor, 340);  // 360, 340, 360, 340: Down wraps from the last entry to the first
     ASSERT_EQ(run.Frame(), 0);
-    ASSERT_EQ(run.Frame({kKeyUp}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyUp}), 0);
     EXPECT_EQ(run.game().title_cursor, 360);  // Up wraps from the first entry to the last
     ASSERT_EQ(run.Frame(), 0);
-    ASSERT_EQ(run.Frame({kKeyUp, kKeyDown}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyUp, kApiKeyDown}), 0);
     EXPECT_EQ(run.game().title_cursor, 340);  // both act: Down wins
 }
 
@@ -167,11 +167,11 @@ TEST(GameStart, TitleMenuMovesAtHoldFrames1_35_40AndWraps) {
 TEST(GameStart, AFrameWhoseKeyReadOnlyRestartsInputSeesEveryKeyUp) {
     GameHarness run;
     ASSERT_EQ(run.StartUp(), 0);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(run.Frame({kKeyLeft}), 0);
-    ASSERT_EQ(run.game().key_hold[kKeyLeft], 3u);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(run.Frame({kApiKeyLeft}), 0);
+    ASSERT_EQ(run.game().key_hold[kApiKeyLeft], 3u);
     ASSERT_EQ(TerminateInput(), 0);
-    ASSERT_EQ(run.Frame({kKeyLeft}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyLeft}), 0);
     for (int key = 0; key < 256; ++key) EXPECT_EQ(run.game().key_hold[key], 0u) << key;
-    ASSERT_EQ(run.Frame({kKeyLeft}), 0);
-    EXPECT_EQ(run.game().key_hold[kKeyLeft], 1u);
+    ASSERT_EQ(run.Frame({kApiKeyLeft}), 0);
+    EXPECT_EQ(run.game().key_hold[kApiKeyLeft], 1u);
 }

@@ -25,7 +25,7 @@ TEST(MixHeadroom, AWholeGameOfFiringNeverReachesFullScale) {
     run.UseSmallWindow();
     ASSERT_EQ(run.StartUp(), 0);
     ASSERT_EQ(run.Frame(), 0);
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
     ASSERT_EQ(run.game().state, 1);
     audio.TakeMixed();
     std::uint64_t frames = 0;

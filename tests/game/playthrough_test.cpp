@@ -24,14 +24,14 @@ constexpr int kMaxFrames = 9000;  // a whole game is under 8,000 frames
 void StartPlay(GameHarness& run) {
     ASSERT_EQ(run.StartUp(), 0);
     ASSERT_EQ(run.Frame(), 0);
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
     ASSERT_EQ(run.game().state, 1);
 }
 
 // One step toward `x` (the player walks 2 pixels a frame).
 std::set<int> WalkTo(const GameVariables& game, double x) {
-    if (game.player.x < x) return {kKeyRight};
-    if (game.player.x > x) return {kKeyLeft};
+    if (game.player.x < x) return {kApiKeyRight};
+    if (game.player.x > x) return {kApiKeyLeft};
     return {};
 }
 
@@ -173,7 +173,7 @@ TEST(Playthrough, AWaveEndedWithoutFiringInItNeverLowersTheScore) {
             const bool clearing = g.wave_phase == 1 && g.intro_counter >= 75 && g.intro_counter <= 149;
             const int before_last = 149 - g.intro_counter;  // frames left before the last clearing one
             if (clearing && (before_last == 15 || before_last == 6)) {
-                keys = {kKeyZ};
+                keys = {kApiKeyZ};
                 ++scripted_shots;
             } else if (clearing && before_last < 15 && before_last > 6) {
                 keys = WalkTo(g, 200);
@@ -184,7 +184,7 @@ TEST(Playthrough, AWaveEndedWithoutFiringInItNeverLowersTheScore) {
         const int wave = g.wave_number;
         const double x = g.player.x;
         ASSERT_EQ(run.Frame(keys), 0);
-        if (keys.count(kKeyZ) != 0 && wave == 2) {
+        if (keys.count(kApiKeyZ) != 0 && wave == 2) {
             ASSERT_EQ(g.player.x, x) << "the scripted shots are fired standing";
             ASSERT_TRUE(x == 184 || x == 200) << x;
         }
@@ -240,11 +240,11 @@ TEST(Playthrough, TheSameScriptGivesTheSameFramesScoreAndSaveFile) {
             GameHarness run;
             run.UseSmallWindow();
             run.HashBackBuffer();
-            bool ok = run.StartUp() == 0 && run.Frame() == 0 && run.Frame({kKeyZ}) == 0;
+            bool ok = run.StartUp() == 0 && run.Frame() == 0 && run.Frame({kApiKeyZ}) == 0;
             for (int frame = 1; ok && frame <= 700; ++frame) ok = run.Frame(FiringBotKeys(run.game(), frame)) == 0;
             const int score = run.game().score;
             const std::uint64_t last_frame = run.last().back_hash;
-            ok = ok && run.Frame({kKeyQ}) == 0 && run.Frame({kKeyQ}) == 0;
+            ok = ok && run.Frame({kApiKeyQ}) == 0 && run.Frame({kApiKeyQ}) == 0;
             const std::uint64_t all = run.all_back_hash();
             const std::string save = run.SaveFile();
             const std::int32_t size = static_cast<std::int32_t>(save.size());

@@ -34,12 +34,12 @@ TEST(SaveAndQuit, QOnTheFirstPlayFrameWritesTheFortyDefaultBytesInTheNextFrame) 
     GameHarness run;
     ASSERT_EQ(run.StartUp(), 0);
     ASSERT_EQ(run.Frame(), 0);
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
     ASSERT_EQ(run.game().state, 1);
-    ASSERT_EQ(run.Frame({kKeyQ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyQ}), 0);
     EXPECT_EQ(run.game().state, 888);
     EXPECT_FALSE(run.SaveFileExists());
-    ASSERT_EQ(run.Frame({kKeyQ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyQ}), 0);
     EXPECT_EQ(run.game().state, 0);
     EXPECT_EQ(run.SaveFile(), std::string(kDefaultSaveBytes, 40));
     EXPECT_FALSE(std::filesystem::exists(run.dir().path() / "save_data.dat.tmp"));
@@ -53,19 +53,19 @@ TEST(SaveAndQuit, QOnTheFirstPlayFrameWritesTheFortyDefaultBytesInTheNextFrame) 
 TEST(SaveAndQuit, EscapeEndsTheLoopWithoutWritingTheSaveFile) {
     GameHarness run;
     ASSERT_EQ(run.StartUp(), 0);
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
     ASSERT_EQ(run.Frame(), 0);
-    EXPECT_EQ(run.Frame({kKeyEscape}), 1);
+    EXPECT_EQ(run.Frame({kApiKeyEscape}), 1);
     EXPECT_FALSE(run.SaveFileExists());
 }
 
 TEST(SaveAndQuit, ExitOnTheTitleEndsTheEngineAndNothingIsDrawnOrShownAfterIt) {
     GameHarness run(std::nullopt, true);
     ASSERT_EQ(run.StartUp(), 0);
-    ASSERT_EQ(run.Frame({kKeyDown}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyDown}), 0);
     ASSERT_EQ(run.game().title_cursor, 360);
     const int shown = run.shown();
-    EXPECT_EQ(run.Frame({kKeyZ}), 1);
+    EXPECT_EQ(run.Frame({kApiKeyZ}), 1);
     EXPECT_EQ(run.game().engine_ended, 1);
     // The title was drawn before the menu acted; nothing after the engine's end.
     EXPECT_FALSE(run.last().HasText("-RANKING-"));
@@ -184,8 +184,8 @@ TEST(SaveAndQuit, AFailedWriteKeepsTheOldFileWhole) {
     // The temporary file's name is taken by a folder: the write cannot start.
     std::filesystem::create_directory(run.dir().path() / "save_data.dat.tmp");
     ASSERT_EQ(run.StartUp(), 0);
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
-    ASSERT_EQ(run.Frame({kKeyQ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyQ}), 0);
     ASSERT_EQ(run.Frame(), 0);
     EXPECT_EQ(run.game().state, 0);
     EXPECT_EQ(run.SaveFile(), SaveBytes(old));
@@ -194,8 +194,8 @@ TEST(SaveAndQuit, AFailedWriteKeepsTheOldFileWhole) {
 TEST(SaveAndQuit, ALongerSaveFileKeepsItsRankingThroughTheNextSave) {
     GameHarness run(SaveBytes(kLoaded) + std::string(4, '\xFF'));
     ASSERT_EQ(run.StartUp(), 0);
-    ASSERT_EQ(run.Frame({kKeyZ}), 0);
-    ASSERT_EQ(run.Frame({kKeyQ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
+    ASSERT_EQ(run.Frame({kApiKeyQ}), 0);
     ASSERT_EQ(run.Frame(), 0);
     EXPECT_EQ(run.game().state, 0);
     EXPECT_EQ(run.SaveFile(), SaveBytes(kLoaded));
@@ -247,8 +247,8 @@ TEST(SaveAndQuit, AReadOnlyFolderHasAWritableSaveFileWrittenInPlace) {
     for (const Case& c : cases) {
         GameHarness run(c.file_before);
         ASSERT_EQ(run.StartUp(), 0);
-        ASSERT_EQ(run.Frame({kKeyZ}), 0);
-        ASSERT_EQ(run.Frame({kKeyQ}), 0);
+        ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
+        ASSERT_EQ(run.Frame({kApiKeyQ}), 0);
         const auto save = run.dir().path() / "save_data.dat";
         ASSERT_EQ(chmod(save.c_str(), c.file_mode), 0);
         ASSERT_EQ(chmod(run.dir().path().c_str(), 0555), 0);

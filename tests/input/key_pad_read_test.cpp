@@ -1,6 +1,7 @@
-// Key states and pad masks: the default keyboard-to-pad map, joypad axes and buttons in
-// the mask, the WinMM axis mapping and the WinMM keyboard, at most one read per
-// millisecond unless the device's event fired, and the lazy restart after a stop.
+// Key states and pad masks: the default keyboard-to-pad map (and the public header's key
+// names against it), joypad axes and buttons in the mask, the WinMM axis mapping and the
+// WinMM keyboard, at most one read per millisecond unless the device's event fired, and
+// the lazy restart after a stop.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/system_block.h"
+#include "engine/include/vomur.h"
 #include "engine/input/input.h"
 #include "engine/input/input_state.h"
 #include "platform/kernel.h"
@@ -87,6 +89,27 @@ TEST_F(KeyPadRead, DefaultMapMasks) {
         EXPECT_EQ(ReadPadStateMask(0x0FFF | 0x1000), 0);
         EXPECT_EQ(ReadPadStateMask(0x7FFFEFFF), 0);
         EXPECT_EQ(ReadPadStateMask(static_cast<int>(0x8000EFFFu)), 0);
+    }
+}
+
+// The public header's key names against the input room's own key table (the default
+// map of pad 1): each named key sets the bit the map gives its key.
+TEST_F(KeyPadRead, PublicKeyNamesAreTheKeysOfTheDefaultMap) {
+    ASSERT_EQ(InitializeInput(), 0);
+    const struct {
+        int key;
+        int bit;
+    } cases[] = {
+        {kApiKeyDown, 0}, {kApiKeyNumpad2, 0}, {kApiKeyLeft, 1},   {kApiKeyNumpad4, 1},
+        {kApiKeyRight, 2}, {kApiKeyNumpad6, 2}, {kApiKeyUp, 3},    {kApiKeyNumpad8, 3},
+        {kApiKeyZ, 4},    {kApiKeyX, 5},       {kApiKeyC, 6},      {kApiKeyA, 7},
+        {kApiKeyS, 8},    {kApiKeyD, 9},       {kApiKeyQ, 10},     {kApiKeyW, 11},
+        {kApiKeyEscape, 12}, {kApiKeySpace, 13},
+    };
+    for (const auto& c : cases) {
+        input_.SetKeys({c.key});
+        clock_.AdvanceMs(1);
+        EXPECT_EQ(ApiReadPadStateMask(1 | 0x1000), 1 << c.bit) << "key 0x" << std::hex << c.key;
     }
 }
 

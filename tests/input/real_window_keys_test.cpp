@@ -21,12 +21,6 @@
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
 
-namespace {
-
-constexpr int kKeyZ = 0x2C;
-
-}  // namespace
-
 TEST(RealWindowKeys, KeyPressedIntoTheWindowReachesTheKeyStates) {
     if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ScopedTempDir dir;
@@ -55,8 +49,8 @@ TEST(RealWindowKeys, KeyPressedIntoTheWindowReachesTheKeyStates) {
                 if (poll(&ready, 1, 5) == 1) break;
                 if (ApiProcessWindowMessages() != 0) break;
                 if (ApiReadAllKeyStates(keys) != 0) std::_Exit(7);
-                if (keys[kKeyZ] != last) {
-                    last = keys[kKeyZ];
+                if (keys[kApiKeyZ] != last) {
+                    last = keys[kApiKeyZ];
                     if (write(up[1], last ? "d\n" : "r\n", 2) != 2) std::_Exit(5);
                 }
             }
