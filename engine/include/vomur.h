@@ -94,8 +94,11 @@ int ApiShowMessageBox(const char* text, const char* caption, unsigned type);
 int ApiSleepMilliseconds(std::uint32_t milliseconds);
 
 // ---- sound ----------------------------------------------------------------------------
-// Sound entries give -1 while the engine is not running or has no sound device.
-// A sound handle for a WAV, MP3 or Ogg Vorbis file, decoded whole, or -1 (logged).
+// Sound entries give -1 while the engine is not running or has no sound device; the load
+// says below what it gives without a device.
+// A sound handle for a WAV, MP3 or Ogg Vorbis file, decoded whole; -1 (logged) when the
+// file is missing or damaged. With the engine running but no sound device no handle is
+// made: -2 for a file that would have loaded, -1 (logged) for one missing or damaged.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.

@@ -34,9 +34,10 @@ int DeleteAllSoundHandles();
 
 // A new handle holding the file, or -1. `buffer_count` (1-10; more counts as 10) is the
 // number of plays that can sound at once; `shared_stream` -1, or a stream sound whose
-// ring buffer a new stream sound uses. Without a sound device a whole-file sound makes no
-// handle, but its file is still read and decoded: kSoundFileReadableWithoutDevice when it
-// would have loaded, -1 when it is missing or damaged (stream sounds answer -1).
+// ring buffer a new stream sound uses. When the engine runs without a sound device a
+// whole-file sound makes no handle, but its file is still read and decoded:
+// kSoundFileReadableWithoutDevice when it would have loaded, -1 when it is missing or
+// damaged (stream sounds answer -1). Before the start and after the end: -1.
 constexpr int kSoundFileReadableWithoutDevice = -2;
 int LoadSoundFile(const char* file_name, int buffer_count, int shared_stream);
 int LoadSoundFileToHandle(const char* file_name, int buffer_count, int shared_stream);

@@ -144,7 +144,12 @@ bool BufferPlaying(SoundBufferRecord* buffer) {
 
 int LoadSoundFileToHandle(const char* path, int count, int shared) {
     SoundSystemState& s = Sound();
-    if (!SoundIsUp()) return s.creation_type == 0 ? CheckSoundFileWithoutDevice(path) : -1;
+    if (!SoundIsUp()) {
+        // Only a running engine that found no sound device reads the file for its caller;
+        // before the start and after the end there is nothing to load into.
+        const bool running_silent = GetSystemBlock()->initialised == 1 && s.creation_type == 0 && count >= 1;
+        return running_silent ? CheckSoundFileWithoutDevice(path) : -1;
+    }
     if (s.creation_type != 0) {
         const int handle = AddSoundData();
         if (handle < 0) return -1;
