@@ -116,23 +116,16 @@ clean_up:
     return -1;
 }
 
-// Without a sound device no handle is made, but the file is still read and decoded as a
-// whole-file sound would be, so that a caller can tell a missing or damaged file from a
+// Without a sound device no handle is made, but the file image is still decoded as a
+// whole-file sound's would be, so that a caller can tell a missing or damaged file from a
 // silent engine: kSoundFileReadableWithoutDevice, or -1 (logged).
-int CheckSoundFileWithoutDevice(const char* path) {
-    unsigned char* image = nullptr;
-    std::uint32_t size = 0;
-    if (ReadWholeSoundFile(path, &image, &size) != 0) {
-        return WriteLogFormat("右記の音声ファイルのロードに失敗しました_1：%s", path);
-    }
+int CheckSoundImageWithoutDevice(const unsigned char* image, std::uint32_t size) {
     WAVEFORMATEX format{};
     unsigned char* pcm = nullptr;
     std::uint32_t pcm_bytes = 0;
     const int decoded = DecodeSoundImage(image, size, &format, &pcm, &pcm_bytes);
     TrackedFree(pcm);
-    TrackedFree(image);
-    if (decoded != 0) return WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", path);
-    return kSoundFileReadableWithoutDevice;
+    return decoded == 0 ? kSoundFileReadableWithoutDevice : -1;
 }
 
 bool BufferPlaying(SoundBufferRecord* buffer) {
@@ -145,12 +138,10 @@ bool BufferPlaying(SoundBufferRecord* buffer) {
 int LoadSoundFileToHandle(const char* path, int count, int shared) {
     SoundSystemState& s = Sound();
     if (!SoundIsUp()) {
-        // Only a running engine that found no sound device reads the file for its caller;
-        // before the start and after the end there is nothing to load into.
-        const bool running_silent = GetSystemBlock()->initialised == 1 && s.creation_type == 0 && count >= 1;
-        return running_silent ? CheckSoundFileWithoutDevice(path) : -1;
-    }
-    if (s.creation_type != 0) {
+        // Only a running engine that found no sound device reads a whole-file sound for
+        // its caller; before the start and after the end there is nothing to load into.
+        if (GetSystemBlock()->initialised != 1 || s.creation_type != 0 || count < 1) return -1;
+    } else if (s.creation_type != 0) {
         const int handle = AddSoundData();
         if (handle < 0) return -1;
         if (AddStreamSoundFile(path, 0, handle, s.creation_type, shared) != 0) {
@@ -165,10 +156,12 @@ int LoadSoundFileToHandle(const char* path, int count, int shared) {
     if (ReadWholeSoundFile(path, &image, &size) != 0) {
         return WriteLogFormat("右記の音声ファイルのロードに失敗しました_1：%s", path);
     }
-    const int handle = CreateSoundHandleFromImage(image, size, count > kMaxSoundBuffers ? kMaxSoundBuffers : count);
+    const int result = SoundIsUp()
+                           ? CreateSoundHandleFromImage(image, size, count > kMaxSoundBuffers ? kMaxSoundBuffers : count)
+                           : CheckSoundImageWithoutDevice(image, size);
     TrackedFree(image);
-    if (handle < 0) return WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", path);
-    return handle;
+    if (result == -1) return WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", path);
+    return result;
 }
 
 int LoadSoundFile(const char* path, int count, int shared) { return LoadSoundFileToHandle(path, count, shared); }

@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,13 +13,8 @@
 
 namespace {
 
-const char* EnvText(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 bool XServerAnswers() {
-    const char* name = EnvText("DISPLAY");
+    const char* name = sdl_window::EnvText("DISPLAY");
     if (name == nullptr) return false;
     Display* display = XOpenDisplay(name);
     if (display == nullptr) return false;
@@ -30,11 +24,11 @@ bool XServerAnswers() {
 
 // WAYLAND_DISPLAY is a socket path, absolute or under XDG_RUNTIME_DIR.
 bool WaylandAnswers() {
-    const char* name = EnvText("WAYLAND_DISPLAY");
+    const char* name = sdl_window::EnvText("WAYLAND_DISPLAY");
     if (name == nullptr) return false;
     std::string path = name;
     if (name[0] != '/') {
-        const char* runtime = EnvText("XDG_RUNTIME_DIR");
+        const char* runtime = sdl_window::EnvText("XDG_RUNTIME_DIR");
         if (runtime == nullptr) return false;
         path = std::string(runtime) + "/" + name;
     }

@@ -32,19 +32,14 @@ bool IsDriverWithoutDisplay(const char* driver) {
     return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
-const char* EnvText(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 bool EnvSaysHeadless() {
-    if (IsDriverWithoutDisplay(EnvText("SDL_VIDEODRIVER"))) return true;
-    return EnvText("DISPLAY") == nullptr && EnvText("WAYLAND_DISPLAY") == nullptr;
+    if (IsDriverWithoutDisplay(sdl_window::EnvText("SDL_VIDEODRIVER"))) return true;
+    return sdl_window::EnvText("DISPLAY") == nullptr && sdl_window::EnvText("WAYLAND_DISPLAY") == nullptr;
 }
 
 // True when SDL_VIDEODRIVER, a comma-separated list as SDL reads it, names `driver`.
 bool DriverAskedFor(const char* driver) {
-    const char* list = EnvText("SDL_VIDEODRIVER");
+    const char* list = sdl_window::EnvText("SDL_VIDEODRIVER");
     if (list == nullptr) return false;
     const std::size_t length = std::strlen(driver);
     for (const char* name = list; *name != '\0';) {
@@ -59,8 +54,9 @@ bool DriverAskedFor(const char* driver) {
 
 // The player's line for video that could not be had: the display named where one was.
 std::string NoDisplayText() {
-    if (const char* display = EnvText("DISPLAY")) return std::string("Cannot open the display ") + display + ".";
-    if (const char* wayland = EnvText("WAYLAND_DISPLAY")) return std::string("Cannot open the display ") + wayland + ".";
+    const char* named = sdl_window::EnvText("DISPLAY");
+    if (named == nullptr) named = sdl_window::EnvText("WAYLAND_DISPLAY");
+    if (named != nullptr) return std::string("Cannot open the display ") + named + ".";
     return "No display: DISPLAY is not set.";
 }
 
@@ -75,6 +71,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 #endif
 
 namespace sdl_window {
+
+const char* EnvText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
 
 bool AcquireVideo() {
     if (g_video_refs == 0) {

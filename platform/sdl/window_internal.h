@@ -129,6 +129,8 @@ void SetTrackedCursor(int x, int y);
 POINT TrackedCursor();
 
 // ---- video (sdl_video.cpp) ----------------------------------------------------------------
+// An environment variable's value, or null when it is unset or empty.
+const char* EnvText(const char* name);
 // Reference-counted SDL video subsystem: each window holds one reference. False when
 // no display could be opened, or SDL found only a driver that shows nothing and
 // SDL_VIDEODRIVER did not ask for it; VideoFailureText then says why, for the player.

@@ -72,9 +72,7 @@ TEST(NoDisplay, AProgramThatCannotShowItsWindowSaysWhichDisplayAndEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineSession session;
-        const fs::path runtime = session.dir().path() / "runtime";
-        fs::create_directory(runtime);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const std::string runtime = EmptyRuntimeFolder(session.dir().path());
         const std::string err_path = (session.dir().path() / "stderr").string();
         const int status = RunWithStandardErrorIn(err_path, [&] {
             const EnvironmentKept display_kept("DISPLAY", c.display);

@@ -197,10 +197,8 @@ TEST(FailureLines, TheGameStartedWithoutADisplaySaysSoAndEnds) {
     for (const Case& c : cases) {
         ScopedTempDir dir;
         fs::create_directory(dir.path() / "locks");
-        fs::create_directory(dir.path() / "runtime");
-        fs::permissions(dir.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         const std::string err_path = (dir.path() / "stderr").string();
-        const std::string runtime = (dir.path() / "runtime").string();
+        const std::string runtime = EmptyRuntimeFolder(dir.path());
         const int status = RunGame(err_path, (dir.path() / "locks").string(),
                                    {{"DISPLAY", c.display},
                                     {"WAYLAND_DISPLAY", nullptr},

@@ -241,11 +241,7 @@ TEST(WindowMessageBox, WhereNoNamedDisplayAnswersTheAnswerIsNo) {
     };
     for (const Case& c : cases) {
         ScopedTempDir dir;
-        // The display servers' libraries look here for their sockets and find none.
-        const std::filesystem::path runtime = dir.path() / "runtime";
-        std::filesystem::create_directory(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        const std::string runtime = EmptyRuntimeFolder(dir.path());
         const std::string err_path = (dir.path() / "stderr").string();
         const int status = RunInChild([&] {
             std::FILE* err = std::fopen(err_path.c_str(), "wb");

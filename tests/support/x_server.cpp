@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+std::string EmptyRuntimeFolder(const std::filesystem::path& parent) {
+    const std::filesystem::path runtime = parent / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    return runtime.string();
+}
+
 std::string UnansweredDisplay() {
     for (int number = 4000; number < 5000; ++number) {
         const std::string n = std::to_string(number);

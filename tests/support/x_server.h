@@ -4,10 +4,14 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/test_limit.h"
 
+// An empty folder "runtime" made in `parent`, open to its owner alone, for XDG_RUNTIME_DIR:
+// the display servers' client libraries look there for their sockets and find none.
+std::string EmptyRuntimeFolder(const std::filesystem::path& parent);
 // A display no X server answers (":N", one whose lock file and socket are both missing),
 // or empty when none is free.
 std::string UnansweredDisplay();
