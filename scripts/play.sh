@@ -20,21 +20,32 @@ data_sums() {  # prints a checksum, the size and the name of each data file in $
 }
 
 # The stamp holds the data files' checksums as the last build left them.
-if ! { [ -s "$stamp" ] && [ -x "$build/game/trelligan" ] && [ ! /var/lib/dpkg/status -nt "$stamp" ] &&
-       [ -z "$(changed_since "$stamp")" ] && [ "$(data_sums)" = "$(<"$stamp")" ]; }; then
-  bash scripts/install-deps.sh
+built() {
+  [ -s "$stamp" ] && [ -x "$build/game/trelligan" ] && [ ! /var/lib/dpkg/status -nt "$stamp" ] &&
+    [ -z "$(changed_since "$stamp")" ] && [ "$(data_sums)" = "$(<"$stamp")" ]
+}
+
+if ! built; then
   mkdir -p "$build"
-  # Stamped as of the build's start: a file changed while it runs is built next time.
-  touch "$stamp.next"
-  # The build makes the data files again only when one is missing, not when one is changed.
-  [ -f "$stamp" ] && [ "$(data_sums)" != "$(<"$stamp")" ] && rm -rf "$build/dat"
-  # The build re-runs the configure step by itself when a build file changes.
-  [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target trelligan assetgen_data
-  data_sums >"$stamp.next.sums"
-  touch -r "$stamp.next" "$stamp.next.sums"
-  mv "$stamp.next.sums" "$stamp"
-  rm "$stamp.next"
+  # One build at a time: a second start waits here for the first's build to end, and then
+  # builds only what is still not built. The lock ends with the block, before the game starts.
+  {
+    flock 9
+    if ! built; then
+      bash scripts/install-deps.sh
+      # Stamped as of the build's start: a file changed while it runs is built next time.
+      touch "$stamp.next"
+      # The build makes the data files again only when one is missing, not when one is changed.
+      [ -f "$stamp" ] && [ "$(data_sums)" != "$(<"$stamp")" ] && rm -rf "$build/dat"
+      # The build re-runs the configure step by itself when a build file changes.
+      [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=OFF >/dev/null
+      cmake --build "$build" -j "$(nproc)" --target trelligan assetgen_data
+      data_sums >"$stamp.next.sums"
+      touch -r "$stamp.next" "$stamp.next.sums"
+      mv "$stamp.next.sums" "$stamp"
+      rm "$stamp.next"
+    fi
+  } 9>"$build/.lock"
 fi
 
 cd "$build"

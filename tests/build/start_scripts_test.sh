@@ -3,8 +3,10 @@
 # replaced by recorders on PATH:
 #   install-deps.sh asks for all packages in one query and installs only the missing ones;
 #   play.sh starts the built game without asking the package manager or the build again
-#   when nothing has changed, and builds again when a file is changed, added or removed,
-#   the game is missing, or the data files it built are missing or changed.
+#   when nothing has changed, and builds again when a file is changed, added or removed
+#   (also while the last build ran), the game is missing, or the data files it built are
+#   missing or changed; it drops the data files only when one of them is changed; a second
+#   play.sh started during a build waits for it and then starts the game.
 set -uo pipefail
 scripts=$1
 work=$(mktemp -d)
@@ -37,14 +39,26 @@ cat >"$bin/sudo" <<'SH'
 exec "$@"
 SH
 # The build: configuring writes build.ninja, building writes the game, which says it ran,
-# and the data files. As in the real build, the data files are written again only when one
-# of them is missing: one that is there but changed is left as it is.
+# and the data files ("data" in the calls). As in the real build, the data files are written
+# again only when one of them is missing: one that is there but changed is left as it is.
+# With EDIT set the build changes that file while it runs, at a time the file system tells
+# apart from the build's start; with HOLD set it says "build started" on $SIGNAL and waits
+# for a line on $GO before it goes on.
 cat >"$bin/cmake" <<'SH'
 #!/usr/bin/env bash
 if [ "$1" = --build ]; then
   echo "build" >>"$CALLS"
+  if [ -n "${EDIT:-}" ]; then
+    : >"$WORK/build-began"
+    for _ in $(seq 10000); do [ "$EDIT" -nt "$WORK/build-began" ] && break; touch "$EDIT"; done
+  fi
+  if [ -n "${HOLD:-}" ]; then
+    echo "build started" >"$SIGNAL"
+    read -r -t 60 _ <"$GO"
+  fi
   mkdir -p "$2/game"; printf '#!/bin/sh\necho game ran\n' >"$2/game/trelligan"; chmod +x "$2/game/trelligan"
   if [ ! -f "$2/dat/bg.png" ] || [ ! -f "$2/dat/end.ogg" ]; then
+    echo "data" >>"$CALLS"
     mkdir -p "$2/dat"; echo "picture" >"$2/dat/bg.png"; echo "music" >"$2/dat/end.ogg"
   fi
 else
@@ -52,8 +66,15 @@ else
   mkdir -p build/play; : >build/play/build.ninja
 fi
 SH
+# The lock play.sh takes around its build; with LOCK_SIGNAL set it first says "waits for the
+# lock" there.
+cat >"$bin/flock" <<SH
+#!/usr/bin/env bash
+[ -z "\${LOCK_SIGNAL:-}" ] || echo "waits for the lock" >"\$LOCK_SIGNAL"
+exec $(command -v flock) "\$@"
+SH
 chmod +x "$bin"/*
-export PATH="$bin:$PATH" CALLS=$calls
+export PATH="$bin:$PATH" CALLS=$calls WORK=$work
 
 # install-deps.sh: one query for the whole list; only the package it does not list is installed.
 export MISSING=zenity
@@ -77,10 +98,15 @@ play() {  # play: runs play.sh, prints the calls it made and what the game said
   said=$(bash "$tree/scripts/play.sh" 2>/dev/null | grep -x "game ran")
   echo "$(paste -sd' ' "$calls") -> ${said:-no game}"
 }
-check "a first start installs, configures and builds" "dpkg-query configure build -> game ran" "$(play)"
+check "a first start installs, configures and builds" "dpkg-query configure build data -> game ran" "$(play)"
 check "a start with nothing changed goes straight to the game" " -> game ran" "$(play)"
 echo "int y;" >>"$tree/engine/a.cpp"
-check "a changed file is built" "dpkg-query build -> game ran" "$(play)"
+check "a changed file is built, and the data files are kept" "dpkg-query build -> game ran" "$(play)"
+# The stamp is dated at the build's start: a file changed while the build ran is built next time.
+echo "int w;" >>"$tree/engine/a.cpp"
+EDIT=$tree/engine/a.cpp play >/dev/null
+check "a file changed during the last build is built" "dpkg-query build -> game ran" "$(play)"
+check "and then the game is started directly" " -> game ran" "$(play)"
 echo "int z;" >"$tree/engine/b.cpp"
 play >/dev/null
 rm "$tree/engine/b.cpp"
@@ -93,9 +119,39 @@ check "and then started directly" " -> game ran" "$(play)"
 dat=$tree/build/play/dat
 for damage in "rm -r dat" "truncate -s 3 dat/bg.png" "echo PICTURE >dat/bg.png"; do
   (cd "$tree/build/play" && eval "$damage")
-  check "data after '$damage' is made again" "dpkg-query build -> game ran|picture|music" \
+  check "data after '$damage' is made again" "dpkg-query build data -> game ran|picture|music" \
     "$(play)|$(cat "$dat/bg.png" "$dat/end.ogg" 2>&1 | paste -sd'|')"
   check "and then the game is started directly" " -> game ran" "$(play)"
 done
+
+# Two starts at once after a data file changed. The first builds and is held in its build
+# until the second waits for the lock; then the second starts the game without a build of its
+# own. Each start says on the signal line when it has ended.
+mkfifo "$work/signal" "$work/go"
+exec 5<>"$work/signal" 6<>"$work/go"
+export SIGNAL=$work/signal GO=$work/go
+started() {  # started N [VAR=VALUE...]: play.sh in the background, its calls, output and status in $work/N.*
+  local n=$1; shift
+  (env "$@" CALLS="$work/$n.calls" bash "$tree/scripts/play.sh" >"$work/$n.out" 2>&1
+   echo "$?" >"$work/$n.status"; echo "start $n ended" >"$SIGNAL") &
+}
+signal() { local said=timeout; read -r -t 60 -u 5 said; echo "$said"; }
+: >"$work/1.calls"; : >"$work/2.calls"
+echo PICTURE >"$dat/bg.png"
+started 1 HOLD=1
+check "two starts: the first builds" "build started" "$(signal)"
+started 2 LOCK_SIGNAL="$SIGNAL"
+check "two starts: the second waits for the first's build" "waits for the lock" "$(signal)"
+echo go >&6
+check "two starts: both end" "start 1 ended|start 2 ended" "$({ signal; signal; } | sort | paste -sd'|')"
+wait
+for n in 1 2; do
+  check "two starts: start $n's status, output and calls" \
+    "0|game ran|$([ "$n" = 1 ] && echo "dpkg-query build data")" \
+    "$(cat "$work/$n.status" 2>&1)|$(paste -sd' ' "$work/$n.out")|$(paste -sd' ' "$work/$n.calls")"
+done
+check "two starts: no file of the build left behind, the data made again" ".built|picture|music" \
+  "$(cd "$tree/build/play" && ls -d .built* | paste -sd' ')|$(cat "$dat/bg.png" "$dat/end.ogg" 2>&1 | paste -sd'|')"
+check "and then the game is started directly" " -> game ran" "$(play)"
 
 exit "$failed"
