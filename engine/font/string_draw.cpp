@@ -304,5 +304,9 @@ int DrawStringWithFontHandle(int x, int y, const char* text, std::uint32_t color
 
 int DrawStringWithDefaultFont(int x, int y, const char* text, std::uint32_t color, std::uint32_t edge_color) {
     RefreshDefaultFont();
-    return DrawStringWithFontHandle(x, y, text, color, GetDefaultFontHandle(), edge_color, 0);
+    // While the screen is down (before the start, after the end) no default font can be
+    // made: nothing is drawn, and the engine's own missing font is no bad handle to log.
+    const int font = GetDefaultFontHandle();
+    if (!IsFontHandleValid(font)) return -1;
+    return DrawStringWithFontHandle(x, y, text, color, font, edge_color, 0);
 }

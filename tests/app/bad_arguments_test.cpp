@@ -1,7 +1,9 @@
 // Entries handed arguments a game may get wrong (a null name, format or record; a sheet
-// with no row or column; a divided load after the engine's end) refuse them with -1 and
-// the load's own log line, before the start, with the engine up or after its end. Each case
-// runs in a child of its own, so a crash fails that case alone.
+// with no row or column; a divided load, a flip or a text draw after the engine's end)
+// refuse them with -1 and the load's own log line, before the start, with the engine up or
+// after its end. After the end every entry answers as before the start and makes nothing:
+// a start and an end that follow the call list no block left in the engine's allocation
+// dump. Each case runs in a child of its own, so a crash fails that case alone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -77,6 +79,24 @@ std::string ReadLogFrom(std::uintmax_t offset) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The log's last allocation dump, from the blank line before its title to the log's end
+// (the whole log when it has none).
+std::string LastAllocationDump() {
+    const std::string log = ReadLogFrom(0);
+    const std::size_t title = log.rfind("Alloc memory dump\r\n");
+    if (title == std::string::npos) return log;
+    const std::size_t line = log.rfind('\n', title);
+    const std::size_t blank = line == std::string::npos ? 0 : log.rfind('\n', line - 1);
+    return log.substr(blank == std::string::npos ? 0 : blank + 1);
+}
+
+// A dump that lists no block.
+constexpr char kEmptyAllocationDump[] =
+    "T:\r\n"
+    "T:Alloc memory dump\r\n"
+    "T:\tTotal size:0(0.000kb)  Alloc num:0\r\n"
+    "T:\r\n";
+
 struct Case {
     const char* name;
     State state;
@@ -108,6 +128,16 @@ const Case kCases[] = {
      ""},
     {"NullFreedImageRecord", State::kEngineUp, [] { return ApiFreeGraphImage(nullptr); }, -1, ""},
     {"DividedLoadAfterEnd", State::kAfterEnd, [] { return DividedLoad("img.bmp", 2, 2); }, -1, ""},
+    {"FlipBeforeStart", State::kBeforeStart, [] { return ApiFlipScreen(); }, -1, ""},
+    {"FlipAfterEnd", State::kAfterEnd, [] { return ApiFlipScreen(); }, -1, ""},
+    {"DefaultFontTextBeforeStart", State::kBeforeStart,
+     [] { return ApiDrawStringWithDefaultFont(0, 0, "x", 0xFFFFFF, 0); }, -1, ""},
+    {"DefaultFontTextAfterEnd", State::kAfterEnd, [] { return ApiDrawStringWithDefaultFont(0, 0, "x", 0xFFFFFF, 0); },
+     -1, ""},
+    {"FormattedTextBeforeStart", State::kBeforeStart, [] { return ApiDrawTextFormatted(0, 0, 0xFFFFFF, "%d", 7); },
+     -1, ""},
+    {"FormattedTextAfterEnd", State::kAfterEnd, [] { return ApiDrawTextFormatted(0, 0, 0xFFFFFF, "%d", 7); }, -1,
+     ""},
     {"DividedLoadWithNoColumn", State::kEngineUp, [] { return DividedLoad("img.bmp", 0, 2); }, -1,
      "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
     {"DividedLoadWithNoRow", State::kEngineUp, [] { return DividedLoad("img.bmp", 2, 0); }, -1,
@@ -125,22 +155,32 @@ TEST_P(BadArgument, IsRefusedWithoutBringingTheEngineDown) {
     const std::string result_path = (session.dir().path() / "result").string();
     // What the call wrote to the log, copied out by the child.
     const std::filesystem::path call_log_path = session.dir().path() / "call_log.txt";
+    // After the end: the allocation dump of a start and an end that follow the call.
+    const std::filesystem::path dump_path = session.dir().path() / "dump.txt";
     // The child's status: 0 when it reached its end, which a crash or a leak prevents.
     const int status = RunInChild([&] {
         const ManualAudio audio;  // a sound device, so that sound is up with the engine
         if (c.state != State::kBeforeStart && ApiInitializeLibrary() != 0) return 3;
+        // A game ends with the back buffer as its draw target.
+        if (c.state == State::kAfterEnd && ApiChooseDrawTarget(-2) != 0) return 6;
         if (c.state == State::kAfterEnd && ApiTerminateLibrary() != 0) return 4;
         const std::uintmax_t log_before = LogSize();
         const int result = c.call();
         std::ofstream(result_path) << result;
         std::ofstream(call_log_path, std::ios::binary) << ReadLogFrom(log_before);
         if (c.state == State::kEngineUp && ApiTerminateLibrary() != 0) return 5;
+        if (c.state == State::kAfterEnd) {
+            if (ApiInitializeLibrary() != 0) return 7;
+            if (ApiTerminateLibrary() != 0) return 8;
+            std::ofstream(dump_path, std::ios::binary) << LastAllocationDump();
+        }
         return 0;
     }, kChildWithExitChecks);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(session.dir().ReadFile("result"), std::to_string(c.result));
     EXPECT_EQ(MaskedLog(call_log_path), c.log);
+    if (c.state == State::kAfterEnd) EXPECT_EQ(MaskedLog(dump_path), kEmptyAllocationDump);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, BadArgument, ::testing::ValuesIn(kCases),

@@ -83,9 +83,15 @@ int StartScreen(HWND window) {
     FatalErrorExit("DirectDraw の初期化に失敗しました");
 }
 
+// The output a start chose (software rendering shown through the window, by request or as
+// the fall-back) ends with the screen: after the end the screen is down, and its fonts and
+// flips refused, as before the first start; the next start chooses again from the request.
 int EndScreen() {
     TerminateDirectDraw();
-    GetScreenState()->graphics_initialised = 0;
+    ScreenState* screen = GetScreenState();
+    screen->graphics_initialised = 0;
+    screen->gdi_output = 0;
+    screen->software_render = 0;
     return 0;
 }
 
