@@ -18,9 +18,12 @@ int ApiProcessWindowMessages();
 
 // ---- settings made before initialisation --------------------------------------------
 // Non-zero: window mode; 0: full screen. 0; made while running, the screen changes at once:
-// 0, -2 (fell back to 640 x 480 x 16) or -1.
+// 0, -2 (fell back to 640 x 480 x 16) or -1, and every graph loaded before the change is
+// deleted (drawing it gives -1): the game loads its pictures again.
 int ApiChangeWindowMode(int window_mode);
-// The window's title; up to 255 bytes are kept, null gives an empty title. 0.
+// The window's title; up to 255 bytes are kept, a two-byte character is never cut. Null or
+// "" (or never calling it) gives the title "Vomur" at the start; given while running, they
+// leave the title empty. 0.
 int ApiSetWindowTitleText(const char* text);
 // Non-zero: write Log.txt (the default); 0: no log file. 0.
 int ApiSetLogFileOutput(int write_file);
@@ -35,7 +38,8 @@ int ApiDrawStringWithDefaultFont(int x, int y, const char* text, std::uint32_t c
 int ApiDrawTextFormatted(int x, int y, std::uint32_t color, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 // printf-style text added to the on-screen log, drawn over each frame at the flip; longer
-// than 1,023 bytes is cut. 0 (also when the log cannot start), -1 for a null format.
+// than 1,023 bytes is cut. A line feed starts a new line, a tab becomes 4 spaces, and '?',
+// BEL, BS, VT, FF and CR are dropped. 0 (also when the log cannot start), -1 for a null format.
 int ApiScreenLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- drawing ------------------------------------------------------------------------
@@ -50,8 +54,12 @@ int ApiFlipScreen();
 // A colour in the screen's pixel format from 0-255 red, green and blue, for every colour
 // argument below; call it after ApiInitializeLibrary.
 std::uint32_t ApiMakeColorValue(int red, int green, int blue);
-// A graph handle for a BMP, PNG, JPEG, TGA or DDS file, or -1 (logged). `no_texture` 0:
-// the graph is a texture while the 3-D renderer is in use; non-zero: always drawn in software.
+// A graph handle for a BMP, PNG, JPEG, TGA or DDS file. A file that is none of these is
+// opened as a movie and gives a graph of its first frame (no entry here plays it): an Ogg
+// Theora file, or a file of another container with a video stream that the installed FFmpeg
+// libraries decode (MPEG, AVI, QuickTime, MP4, WebM...). -1 (logged) for a missing file or
+// one that is neither. `no_texture` 0: the graph is a texture while the 3-D renderer is in
+// use; non-zero: always drawn in software.
 int ApiLoadImageAsGraph(const char* file_name, int no_texture);
 // Cuts a picture into `total_count` pieces of piece_width x piece_height, `count_across`
 // to a row and `count_down` rows, and writes their graph handles to `handles` (room for
@@ -74,21 +82,38 @@ int ApiDrawRectangle(int x1, int y1, int x2, int y2, std::uint32_t color, int fi
 
 // ---- input, time, random numbers --------------------------------------------------------
 // Fills 256 bytes, one per key code (kApiKey... below): 1 down, 0 up. 0; -1 for null.
-// A call that only restarts input (after the display was rebuilt) leaves the bytes as they were.
+// Read keys while the engine runs. A call that only starts input gives 0 and leaves the
+// bytes as they were: the first read after the display was rebuilt, and the first read of
+// keys or pads before ApiInitializeLibrary. Input started that early (before the engine's
+// window) reads the window system's key states for the rest of the process, which have no
+// arrow, keypad (but Enter, which reads as Return and the other way round), ^, Japanese
+// input, Windows, menu, Print Screen or F13 to F15 key. After ApiTerminateLibrary a read
+// starts nothing and gives the key states of the engine's last read again.
 int ApiReadAllKeyStates(char* key_states);
-// Joypad `pad` (1 to 8), ORed with 0x1000 to add pad 1's keys (arrows and keypad 2, 4, 6,
-// 8 the directions; Z, X, C, A, S, D, Q, W, Escape, Space buttons 0 to 9). The mask: bit 0
-// down, 1 left, 2 right, 3 up, bits 4 to 27 buttons 0 to 23; without 0x1000, 0 for a pad
-// that is absent.
+// Joypad `pad` (1 to 8): bit 0 down, 1 left, 2 right, 3 up, bits 4 to 27 buttons 0 to 23;
+// 0 for a pad that is absent. ORed with 0x1000, the keys the key map gives that pad are
+// added; by default only pad 1 has keys (arrows and keypad 2, 4, 6, 8 the directions; Z, X,
+// C, A, S, D, Q, W, Escape, Space buttons 0 to 9), and a bare 0x1000 gives pad 1's keys
+// without reading a joypad. Before the start and after the end as ApiReadAllKeyStates: the
+// call that only starts input gives 0; after the end no joypad is read, and the keys are
+// those of the engine's last read.
 int ApiReadPadStateMask(int pad);
 // Uniform integer from 0 to n inclusive, for n of 0 or more.
 int ApiGetRandomInt(int n);
-// Milliseconds of the system clock; wraps after 2^32.
+// Milliseconds of the system's monotonic clock, counted from an arbitrary start (not the
+// time of day); wraps after 2^32.
 std::uint32_t ApiGetMillisecondTime();
 
 // ---- the game's start-up question and frame pacing ------------------------------------
-// A message box with no owner: CP932 text and caption, the box type's buttons and icon;
-// answers the button pressed (6 Yes, 7 No...).
+// A message box with no owner: CP932 text and caption (null counts as empty), the box
+// type's buttons (low four bits: 0 OK, 1 OK Cancel, 2 Abort Retry Ignore, 3 Yes No Cancel,
+// 4 Yes No, 5 Retry Cancel) and icon; answers the button pressed (1 OK, 2 Cancel, 3 Abort,
+// 4 Retry, 5 Ignore, 6 Yes, 7 No). Where no display answers (also with SDL_VIDEODRIVER=dummy,
+// or when the box cannot be shown) no box is shown: the answer is No when the box has a No
+// button, else Cancel when it has one, else its first button, and the line
+// "[message box] <caption>: <text> (answered <answer>)" goes to standard error in the
+// terminal's character set. VOMUR_MESSAGE_BOX_ANSWER=1 to 7 answers every box so, unshown
+// and without the line.
 int ApiShowMessageBox(const char* text, const char* caption, unsigned type);
 // Waits at least `milliseconds` (0 yields the processor). 0.
 int ApiSleepMilliseconds(std::uint32_t milliseconds);
@@ -97,12 +122,17 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // Sound entries give -1 while the engine is not running or has no sound device; the load
 // says below what it gives without a device.
 // A sound handle for a WAV, MP3 or Ogg Vorbis file, decoded whole; -1 (logged) when the
-// file is missing or damaged. With the engine running but no sound device no handle is
-// made: -2 for a file that would have loaded, -1 (logged) for one missing or damaged.
+// file is missing or damaged. A WAV file loads as 8- or 16-bit PCM, IMA ADPCM, Microsoft
+// ADPCM, A-law, mu-law or MPEG layer 3, mono or stereo, at 100 to 200,000 samples a second;
+// any other encoding (24- or 32-bit PCM, floating point, the extensible format) gives -1
+// (logged) as a damaged file does. With the engine running but no sound device no handle
+// is made: kApiSoundFileReadableWithoutDevice for a file that would have loaded, -1
+// (logged) for one missing or damaged.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.
 int ApiLoadSoundFile(const char* file_name, int buffer_count, int shared_stream);
+constexpr int kApiSoundFileReadableWithoutDevice = -2;
 // Plays on the sound's next buffer. `play_type`: 0 plays and returns when the sound has
 // ended, 3 loops until stopped, any other value (1) plays once and returns at once.
 // `from_top`: 1 from the start. 0: when that buffer is still playing nothing new starts,
@@ -115,6 +145,7 @@ int ApiStopSoundHandle(int sound);
 // ---- key codes ----------------------------------------------------------------------------
 // The bytes of ApiReadAllKeyStates, named for the keys of the 106-key Japanese keyboard;
 // the values are the published DirectInput keyboard codes, which the input layer reads.
+// Keypad Enter sets kApiKeyReturn's byte as well as its own.
 constexpr int kApiKeyEscape = 0x01;
 constexpr int kApiKey1 = 0x02, kApiKey2 = 0x03, kApiKey3 = 0x04, kApiKey4 = 0x05, kApiKey5 = 0x06;
 constexpr int kApiKey6 = 0x07, kApiKey7 = 0x08, kApiKey8 = 0x09, kApiKey9 = 0x0A, kApiKey0 = 0x0B;
