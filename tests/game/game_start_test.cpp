@@ -132,9 +132,11 @@ TEST(GameStart, FrameRateLinesAppearFromFrame60WithASaneFirstAverage) {
             EXPECT_EQ(run.last().TextAt(480, 20), "") << frame;
         } else {
             // The first sample runs from the end of start-up to the first frame, which
-            // does not sleep; the other 59 last 16 ms each on the manual clock.
-            EXPECT_EQ(run.last().TextAt(480, 0), "66.7FPS") << frame;
-            EXPECT_EQ(run.last().TextAt(480, 20), "15ms") << frame;
+            // does not sleep; the flip shows one frame a blank, so the other 59 last one
+            // 60 Hz frame each on the manual clock (16 or 17 whole milliseconds): 16 ms on
+            // average, where a first sample over the whole start-up would give far more.
+            EXPECT_EQ(run.last().TextAt(480, 0), "62.5FPS") << frame;
+            EXPECT_EQ(run.last().TextAt(480, 20), "16ms") << frame;
         }
     }
     for (int frame = 62; frame <= 120; ++frame) ASSERT_EQ(run.Frame(), 0);

@@ -23,6 +23,9 @@ constexpr UINT kFrontCopyPeriod = 17;
 // A blank wait never polls for longer than this: a display that stops answering cannot
 // hold the program.
 constexpr DWORD kBlankPollLimitMs = 100;
+// A blank is a small part of the 60 Hz frame (1.4 of its 16.7 ms): two moments inside a
+// blank less than half a frame apart are inside the same one.
+constexpr DWORD kSameBlankMs = 8;
 
 // Draws the on-screen log over the frame, once text was sent to it, over the whole
 // screen without blending or tint; the draw settings are put back after, with the
@@ -301,6 +304,9 @@ int CopySurfaceRect(IDirectDrawSurface7* destination, IDirectDrawSurface7* sourc
     return done ? 0 : -1;
 }
 
+// Waits for the blank a flip shows its frame in: the one under way, unless the previous
+// wait already ended in it (a frame shorter than the blank), else the next. At most one
+// frame a blank, so a loop of short frames keeps to the blank's 60 Hz.
 void WaitVerticalBlank() {
     ScreenState* screen = GetScreenState();
     IDirectDraw7* object = screen->direct_draw;
@@ -310,7 +316,9 @@ void WaitVerticalBlank() {
             Sleep(0);
             BOOL blank = FALSE;
             object->GetVerticalBlankStatus(&blank);
-            if (!blank) object->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+            // Unsigned: a clock set back (a new manual clock in tests) is no recent wait.
+            const bool blank_had = blank && now - screen->last_vblank_wait < kSameBlankMs;
+            if (!blank || blank_had) object->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
         } else {
             while (static_cast<int>(timeGetTime() - screen->last_vblank_wait) < screen->wait_threshold) Sleep(1);
             object->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
@@ -347,6 +355,9 @@ int WaitVBlankCount(int count) {
         if (poll_until(FALSE, &message_result)) poll_until(TRUE, &message_result);
         if (message_result < 0) return -1;
     }
+    // The blank reached counts as the last wait's, so a back-buffer flip right after this
+    // one goes to the next blank.
+    screen->last_vblank_wait = timeGetTime();
     return 0;
 }
 
