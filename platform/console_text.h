@@ -15,6 +15,8 @@ void WriteConsoleText(int fd, const char* text, std::size_t length);
 // Writes the text and a line end to standard error, converted as above.
 void WriteStandardErrorLine(const char* text);
 // Makes `stdout` a stream that writes what it is given (CP932) converted to descriptor 1,
-// buffered as the C library buffers standard output. False when the stream cannot be made
-// (standard output then stays as it was).
+// buffered as the C library buffers standard output, and has std::cout write into that stream.
+// A later std::ios::sync_with_stdio(false) gives std::cout the C++ library's own buffer on the
+// stream's descriptor, which the stream does not have: std::cout then writes nothing. False
+// when the stream cannot be made (standard output and std::cout then stay as they were).
 bool InstallConsoleStandardOutput();

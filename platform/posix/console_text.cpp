@@ -2,7 +2,7 @@
 // nl_langinfo_l (the process's locale stays "C"), the conversion is iconv's with
 // transliteration, and a character that does not convert is replaced, never the rest dropped.
 // Standard output becomes a cookie stream that converts whole characters, keeping a lead
-// byte that arrives alone until its trail byte comes.
+// byte that arrives alone until its trail byte comes; std::cout writes into that same stream.
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <new>
+#include <streambuf>
 #include <string>
 
 #include "platform/console_text.h"
@@ -77,6 +80,28 @@ int CloseConsoleStream(void* cookie) {
     return 0;
 }
 
+// std::cout's buffer once standard output converts: it keeps nothing and hands every
+// character at once to `stdout`, so that what std::cout and the C functions write shares one
+// buffer and one conversion, and comes out in the order it was written (as the C++ library's
+// own buffer does for the C library's standard output).
+class StandardOutputBuffer final : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return std::fflush(stdout) == 0 ? traits_type::not_eof(c) : traits_type::eof();
+        }
+        return std::fputc(traits_type::to_char_type(c), stdout) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), stdout));
+    }
+    int sync() override { return std::fflush(stdout) == 0 ? 0 : -1; }
+};
+
+// Made in place and never destroyed: the C++ library flushes std::cout at the process's exit,
+// which may come after this file's static objects are gone.
+alignas(StandardOutputBuffer) unsigned char g_cout_buffer_storage[sizeof(StandardOutputBuffer)];
+
 }  // namespace
 
 std::string Cp932ToConsoleText(const char* text, std::size_t length) {
@@ -135,6 +160,12 @@ bool InstallConsoleStandardOutput() {
     std::FILE* stream = fopencookie(&g_standard_output, "w", functions);
     if (stream == nullptr) return false;
     std::setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    // Run before main, this may come before the C++ library has made its standard streams:
+    // the Init object makes them now (and only once), so that std::cout is there to take
+    // the buffer.
+    const std::ios_base::Init standard_streams;
     stdout = stream;
+    static StandardOutputBuffer* const cout_buffer = new (g_cout_buffer_storage) StandardOutputBuffer;
+    std::cout.rdbuf(cout_buffer);
     return true;
 }

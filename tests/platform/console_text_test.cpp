@@ -2,6 +2,7 @@
 // environment names (never the process's own locale), with '?' for what does not convert and
 // the rest of the line kept; and the converting standard output that the program installs.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,40 @@ private:
     bool had_ = false;
     std::string old_;
 };
+
+struct PipedRun {
+    std::string out;  // all the program wrote to its standard output
+    int status = -1;  // as waitpid gives it
+};
+
+// Runs the program under LC_ALL=`locale` with its standard output on a pipe, read to its end.
+PipedRun RunWithStandardOutputOnAPipe(const char* program, const char* locale) {
+    PipedRun run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(TestWaitSeconds());  // kept through exec
+        setenv("LC_ALL", locale, 1);
+        if (dup2(out[1], STDOUT_FILENO) < 0) std::_Exit(126);
+        close(out[0]);
+        close(out[1]);
+        execl(program, program, static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    for (;;) {
+        pollfd wait_out{out[0], POLLIN, 0};
+        if (poll(&wait_out, 1, TestWaitMs()) != 1) break;
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    if (child > 0 && waitpid(child, &run.status, 0) != child) run.status = -1;
+    return run;
+}
 
 }  // namespace
 
@@ -120,4 +155,27 @@ TEST(ConsoleText, TheInstalledStandardOutputConvertsACharacterSplitAcrossWrites)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dir.ReadFile("stdout"), Utf8(u8"ソフト!\n7?"));
+}
+
+// A program that links the engine writes CP932 by turns through the C functions and std::cout
+// (with std::endl and without, one character split between the two, the last line left to the
+// exit): through a pipe, every line comes out converted and in the order written.
+TEST(ConsoleText, AProgramsCAndCppStandardOutputComesOutConvertedAndInOrder) {
+    struct Case {
+        const char* locale;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", Utf8(u8"1 printf ゲーム\n2 cout endl ファイル\n3 puts スコア\n4 cout ソフト\n"
+                         u8"5 fputs ランキング\n6 cout 42 表\n7 fwrite 能\n8 split ソ\n9 printf 終\n"
+                         u8"10 cout at exit")},
+        {"C", "1 printf ???\n2 cout endl ????\n3 puts ???\n4 cout ???\n5 fputs ?????\n6 cout 42 ?\n"
+              "7 fwrite ?\n8 split ?\n9 printf ?\n10 cout at exit"},
+    };
+    for (const Case& c : cases) {
+        const PipedRun run = RunWithStandardOutputOnAPipe(VOMUR_CONSOLE_PROGRAM, c.locale);
+        ASSERT_TRUE(WIFEXITED(run.status)) << c.locale << " status " << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << c.locale;
+        EXPECT_EQ(run.out, c.out) << c.locale;
+    }
 }

@@ -1,0 +1,7 @@
+// The console program's writes through std::cout (cout_writes.cpp).
+#pragma once
+
+void Cout(const char* text);
+void CoutLineWithEndl(const char* text);
+void CoutNumber(int number);
+void CoutCharacter(char c);
