@@ -84,19 +84,19 @@ int ApiDrawRectangle(int x1, int y1, int x2, int y2, std::uint32_t color, int fi
 // Fills 256 bytes, one per key code (kApiKey... below): 1 down, 0 up. 0; -1 for null.
 // Read keys while the engine runs. A call that only starts input gives 0 and leaves the
 // bytes as they were: the first read after the display was rebuilt, and the first read of
-// keys or pads before ApiInitializeLibrary. Input started that early (before the engine's
-// window) reads the window system's key states for the rest of the process, which have no
-// arrow, keypad (but Enter, which reads as Return and the other way round), ^, Japanese
-// input, Windows, menu, Print Screen or F13 to F15 key. After ApiTerminateLibrary a read
-// starts nothing and gives the key states of the engine's last read again.
+// keys or pads before ApiInitializeLibrary. Until the start, input started that early reads
+// the window system's key states, which have no arrow, keypad (but Enter, which reads as
+// Return and the other way round), ^, Japanese input, Windows, menu, Print Screen or F13 to
+// F15 key; the start starts input again, and the engine reads every key. After
+// ApiTerminateLibrary, until a start, a read starts and reads nothing: it gives 0 and
+// leaves the bytes as they were.
 int ApiReadAllKeyStates(char* key_states);
 // Joypad `pad` (1 to 8): bit 0 down, 1 left, 2 right, 3 up, bits 4 to 27 buttons 0 to 23;
 // 0 for a pad that is absent. ORed with 0x1000, the keys the key map gives that pad are
 // added; by default only pad 1 has keys (arrows and keypad 2, 4, 6, 8 the directions; Z, X,
 // C, A, S, D, Q, W, Escape, Space buttons 0 to 9), and a bare 0x1000 gives pad 1's keys
 // without reading a joypad. Before the start and after the end as ApiReadAllKeyStates: the
-// call that only starts input gives 0; after the end no joypad is read, and the keys are
-// those of the engine's last read.
+// call that only starts input gives 0, and after the end, until a start, every call gives 0.
 int ApiReadPadStateMask(int pad);
 // Uniform integer from 0 to n inclusive, for n of 0 or more.
 int ApiGetRandomInt(int n);

@@ -6,7 +6,8 @@
 #include "platform/dinput.h"
 
 // ---- start-up, devices, shutdown ---------------------------------------------------------
-// 0 when input is started or was already started. Device failures that leave no usable
+// 0 when input is started or was already started; input started while the engine had no
+// main window is started again once it has one. Device failures that leave no usable
 // keyboard end the process through the fatal-error exit.
 int InitializeInput();
 int TerminateInput();

@@ -255,10 +255,19 @@ InputState* GetInputState() { return &g_input; }
 
 int InitializeInput() {
     if (g_input.refuse_startup) return -1;
-    if (g_input.object != nullptr) return 0;
-    const std::int32_t winmm_mode = g_input.winmm_mode;
+    std::int32_t winmm_mode = g_input.winmm_mode;
+    if (g_input.object != nullptr) {
+        // Input started before the engine's window lacks the keyboard device: started
+        // again now that the window stands. The WinMM switch that start may have set says
+        // nothing of the devices with a window.
+        if (!g_input.started_without_window || GetMainWindowHandle() == nullptr) return 0;
+        winmm_mode = g_input.winmm_mode_before;
+        TerminateInput();
+    }
     g_input = InputState{};
     g_input.winmm_mode = winmm_mode;
+    g_input.winmm_mode_before = winmm_mode;
+    g_input.started_without_window = GetMainWindowHandle() == nullptr ? 1 : 0;
     if (!g_input.winmm_mode) {
         WriteLogText("DirectInput関係初期化処理\n");
         IncreaseLogIndent();

@@ -46,7 +46,7 @@ struct InputState {
     // Null: not started. The IDirectInput7A or IDirectInput8A interface in DirectInput
     // mode (see `version8`), kWinmmInputObject in WinMM mode.
     IUnknown* object;
-    std::int32_t winmm_mode;  // kept by every start
+    std::int32_t winmm_mode;  // kept by every start (but the restart below)
     std::int32_t version8;
     IDirectInputDeviceA* mouse;
     IDirectInputDeviceA* keyboard;
@@ -56,6 +56,12 @@ struct InputState {
     KeyToPadMap key_to_pad_map;
     std::int32_t pad_count;
     PadRecord pads[kMaxPads];
+    // Non-zero: started while the engine had no main window (by a read before the start),
+    // so without the devices that need the window and, for want of COM, in WinMM mode. A
+    // start once the window stands starts input again, with `winmm_mode` set back to
+    // `winmm_mode_before`, its value when that input was started.
+    std::int32_t started_without_window;
+    std::int32_t winmm_mode_before;
     // Non-zero: InitializeInput reports a failed start-up (-1) at once, touching nothing.
     // Nothing in the engine sets it; the engine's testing library does.
     std::int32_t refuse_startup;

@@ -1,7 +1,8 @@
 // Key states and pad state masks read on demand: the keyboard and each joypad polled at
 // most once per millisecond unless their event fired, the window messages pumped inside
-// every poll, the lazy restart of input after a stop, the virtual-key table and the
-// default keyboard-to-pad map. Relies on the devices of input_startup.cpp.
+// every poll, the lazy restart of input after a stop (none after the engine's end), the
+// virtual-key table and the default keyboard-to-pad map. Relies on the devices of
+// input_startup.cpp.
 #include <cstring>
 
 #include "engine/core/core.h"
@@ -58,10 +59,15 @@ bool HasDirectInput(const InputState& input) {
     return input.object != nullptr && input.object != kWinmmInputObject;
 }
 
-// The beginning both reads share: wait while the window is inactive, then, when input
-// is not started (and the engine has not closed its own window), start it and have the
-// caller return without reading.
+// The beginning both reads share: true, with the caller's result, when the caller is to
+// return without reading. From the engine's end on (until a start) nothing is started or
+// read: the result is 0. Otherwise wait while the window is inactive, then, when input is
+// not started (and the engine has not closed its own window), start it.
 bool StartsInputInstead(int* result) {
+    if (GetSystemBlock()->ending == 1) {
+        *result = 0;
+        return true;
+    }
     GetShellHooks()->wait_while_inactive();
     if (GetInputState()->object == nullptr && !IsWindowClosePosted()) {
         *result = InitializeInput();
@@ -210,8 +216,9 @@ int ReadAllKeyStates(char* key_states) {
     if (key_states == nullptr) return -1;
     InputState& input = *GetInputState();
     int started = 0;
-    // The first read after a stop only starts input again; the caller's buffer is left
-    // as it was (callers keep their own buffer defined).
+    // The first read after a stop only starts input again, and a read after the engine's
+    // end does nothing; the caller's buffer is left as it was (callers keep their own
+    // buffer defined).
     if (StartsInputInstead(&started)) return started;
     PollKeyboardState();
     for (int i = 0; i < kKeyCodeCount; ++i) key_states[i] = (input.key_state_buffer[i] & kKeyDownBit) ? 1 : 0;

@@ -3,14 +3,17 @@
 // refuse them with -1 and the load's own log line, before the start, with the engine up or
 // after its end. After the end every entry answers as before the start and makes nothing:
 // a start and an end that follow the call list no block left in the engine's allocation
-// dump. Each case runs in a child of its own, so a crash fails that case alone.
+// dump; a key or pad read gives 0 and writes no byte, though a key was down at the
+// engine's last read. Each case runs in a child of its own, so a crash fails that case alone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -18,6 +21,7 @@
 #include "engine/app/internal_entries.h"
 #include "engine/include/vomur.h"
 #include "platform/testing/audio_testing.h"
+#include "platform/testing/input_testing.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
 
@@ -66,6 +70,47 @@ int DividedLoad(const char* file_name, int count_across, int count_down) {
     return result;
 }
 
+// Two key reads, each in a millisecond of its own: kHandlesWritten when either wrote a
+// byte, else the first result that is not 0, else 0.
+int TwoKeyReads() {
+    int result = 0;
+    for (int read = 0; read < 2; ++read) {
+        ApiSleepMilliseconds(1);
+        char states[256];
+        std::memset(states, kUntouched, sizeof states);
+        const int got = ApiReadAllKeyStates(states);
+        for (const char byte : states) {
+            if (byte != kUntouched) return kHandlesWritten;
+        }
+        if (result == 0) result = got;
+    }
+    return result;
+}
+
+// Two reads of pad 1 with its keys, each in a millisecond of its own: the first mask that
+// is not 0, else 0.
+int TwoPadReads() {
+    int result = 0;
+    for (int read = 0; read < 2; ++read) {
+        ApiSleepMilliseconds(1);
+        const int got = ApiReadPadStateMask(1 | 0x1000);
+        if (result == 0) result = got;
+    }
+    return result;
+}
+
+// The game's last frame before the end: Z (pad 1's button 0) down at a key read and a pad
+// read in a millisecond of their own, and let go after them; false when a read missed it.
+bool LastFrameWithZDown(ScriptedInput& keys) {
+    keys.SetKeys({kApiKeyZ});
+    ApiSleepMilliseconds(1);
+    char states[256] = {};
+    const bool seen =
+        ApiReadAllKeyStates(states) == 0 && states[kApiKeyZ] == 1 && ApiReadPadStateMask(1 | 0x1000) == 1 << 4;
+    keys.SetKeys({});
+    return seen;
+}
+
 // The log's size now (0 before it is made), and its bytes from an offset to its end.
 std::uintmax_t LogSize() {
     std::error_code error;
@@ -104,6 +149,9 @@ struct Case {
     int result;
     // What the call writes to the log, stamps masked.
     const char* log;
+    // True: keys are scripted, and the engine's last frame read them with Z down (let go
+    // before the end), so that key states kept from it would show after the end.
+    bool z_down_in_last_frame = false;
 };
 
 const Case kCases[] = {
@@ -142,6 +190,8 @@ const Case kCases[] = {
      "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
     {"DividedLoadWithNoRow", State::kEngineUp, [] { return DividedLoad("img.bmp", 2, 0); }, -1,
      "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
+    {"KeyReadAfterEnd", State::kAfterEnd, TwoKeyReads, 0, "", true},
+    {"PadReadAfterEnd", State::kAfterEnd, TwoPadReads, 0, "", true},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -160,7 +210,10 @@ TEST_P(BadArgument, IsRefusedWithoutBringingTheEngineDown) {
     // The child's status: 0 when it reached its end, which a crash or a leak prevents.
     const int status = RunInChild([&] {
         const ManualAudio audio;  // a sound device, so that sound is up with the engine
+        std::optional<ScriptedInput> keys;  // in place of the machine's keys and controllers
+        if (c.z_down_in_last_frame) keys.emplace();
         if (c.state != State::kBeforeStart && ApiInitializeLibrary() != 0) return 3;
+        if (keys && !LastFrameWithZDown(*keys)) return 9;
         // A game ends with the back buffer as its draw target.
         if (c.state == State::kAfterEnd && ApiChooseDrawTarget(-2) != 0) return 6;
         if (c.state == State::kAfterEnd && ApiTerminateLibrary() != 0) return 4;

@@ -1,8 +1,10 @@
 // The public header's 113 key names against the keyboard: each name's physical key of the
 // 106-key Japanese keyboard, pressed where the window system records a key (SDL's key
 // states, the platform's input with no script), sets exactly the byte of that name in
-// ApiReadAllKeyStates of a running engine. Input started before the engine's window reads
-// the window system's key states instead, where the keys without a virtual key set nothing.
+// ApiReadAllKeyStates of a running engine, also when a read before the start started input
+// (before the start that input reads the window system's key states, where the keys without
+// a virtual key set nothing; the start starts it again on the keyboard) and after reads that
+// followed an earlier end (which give 0 and write nothing).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 
 #include "engine/core/system_block.h"
@@ -182,33 +185,63 @@ std::set<int> DownBytesWhilePressed(engine_test::EngineSession& session, const K
     return down;
 }
 
+// The lines of what went otherwise than `BytesOfKey` says for every key of the table pressed
+// in turn, each line led by `when`.
+void ReportWrongKeys(engine_test::EngineSession& session, bool from_key_states, const char* when,
+                     std::ostream& out) {
+    for (const KeyRow& row : kRows) {
+        const std::set<int> got = DownBytesWhilePressed(session, row);
+        if (got != BytesOfKey(row, from_key_states)) {
+            out << when << "kApiKey" << row.name << " sets " << ::testing::PrintToString(got) << "\n";
+        }
+    }
+}
+
+// What the child does before the start whose keys are read.
+enum class Before {
+    kNothing,
+    // Reads the keys: once (which only starts input), then with every key pressed in turn.
+    kReads,
+    // Runs the engine to its end, then reads the keys twice (which starts nothing).
+    kAnEndAndReads,
+};
+
+// Writes a line to `out`, led by `which`, unless ApiReadAllKeyStates gives 0 and writes no
+// byte.
+void ReportBytesOrFailure(const char* which, std::ostream& out) {
+    char states[256];
+    std::memset(states, 0x55, sizeof states);
+    if (ApiReadAllKeyStates(states) != 0) out << which << " failed\n";
+    for (int i = 0; i < 256; ++i) {
+        if (states[i] != 0x55) out << which << " wrote byte " << i << "\n";
+    }
+}
+
 // Runs the engine in a child (the input it starts, and the engine's end, stay with that
-// process) and presses every key of the table in turn: the lines of what went otherwise
-// than `BytesOfKey` says, empty when all went so. With `read_before_start` the child first
-// reads the keys once before the engine's start.
-std::string WrongKeys(bool read_before_start) {
+// process) and presses every key of the table in turn while it runs: the lines of what went
+// otherwise than `BytesOfKey` says, empty when all went so.
+std::string WrongKeys(Before before) {
     engine_test::EngineSession session;
     const std::filesystem::path report = session.dir().path() / "wrong_keys.txt";
     const int status = RunInChild(
         [&] {
             std::ofstream out(report, std::ios::binary);
-            if (read_before_start) {
+            if (before == Before::kReads) {
                 // As in a program that never ran the engine: no close of an earlier run stands.
                 GetSystemBlock()->window.close_posted = 0;
-                char states[256];
-                std::memset(states, 0x55, sizeof states);
-                if (ApiReadAllKeyStates(states) != 0) out << "the first read failed\n";
-                for (int i = 0; i < 256; ++i) {
-                    if (states[i] != 0x55) out << "the first read wrote byte " << i << "\n";
+                ReportBytesOrFailure("the first read", out);
+                ReportWrongKeys(session, true, "before the start: ", out);
+            }
+            if (before == Before::kAnEndAndReads) {
+                if (ApiInitializeLibrary() != 0) return 5;
+                if (ApiTerminateLibrary() != 0) return 6;
+                for (const char* which : {"the first read after the end", "the second read after the end"}) {
+                    session.clock().AdvanceMs(1);
+                    ReportBytesOrFailure(which, out);
                 }
             }
             if (ApiInitializeLibrary() != 0) return 3;
-            for (const KeyRow& row : kRows) {
-                const std::set<int> got = DownBytesWhilePressed(session, row);
-                if (got != BytesOfKey(row, read_before_start)) {
-                    out << "kApiKey" << row.name << " sets " << ::testing::PrintToString(got) << "\n";
-                }
-            }
+            ReportWrongKeys(session, false, "", out);
             return ApiTerminateLibrary() == 0 ? 0 : 4;
         },
         kChildWithExitChecks);
@@ -220,11 +253,21 @@ TEST(KeyNames, EveryNameIsTheByteOfItsKey) {
     std::set<int> codes;
     for (const KeyRow& row : kRows) codes.insert(row.code);
     EXPECT_EQ(codes.size(), std::size(kRows)) << "two names share a key code";
-    EXPECT_EQ(WrongKeys(false), "");
+    EXPECT_EQ(WrongKeys(Before::kNothing), "");
 }
 
-// Input started before the engine's window stays in the mode that reads the window
-// system's key states for the rest of the process; the first read only starts it.
-TEST(KeyNames, InputStartedBeforeTheWindowReadsTheWindowSystemsKeyStates) { EXPECT_EQ(WrongKeys(true), ""); }
+// Input started by a read before the start (the first read only starts it) reads the
+// window system's key states until the start, which starts it again on the keyboard: every
+// name, the arrows, the keypad, F13 to F15 and the Japanese input keys among them, is the
+// byte of its key while the engine runs.
+TEST(KeyNames, InputStartedBeforeTheStartReadsTheKeyboardOnceTheEngineRuns) {
+    EXPECT_EQ(WrongKeys(Before::kReads), "");
+}
+
+// Reads after an end give 0 and write no byte, and the next start reads every key name
+// from the keyboard.
+TEST(KeyNames, ReadsAfterAnEndLeaveTheNextStartReadingTheKeyboard) {
+    EXPECT_EQ(WrongKeys(Before::kAnEndAndReads), "");
+}
 
 }  // namespace
