@@ -1,9 +1,12 @@
 // The Ogg Vorbis reader behind platform/vorbis_file.h: libvorbisfile's OggVorbis_File
-// held in a record of our own, with the caller's callbacks handed through unchanged.
+// held in a record of our own, with the caller's callbacks handed through unchanged. A
+// stream whose headers the library would take but cannot decode safely is refused before
+// it opens.
 #include <vorbis/vorbisfile.h>
 
 #include <new>
 
+#include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 
 struct OggVorbisReader {
@@ -13,6 +16,8 @@ struct OggVorbisReader {
 static_assert(kOggVorbisHole == OV_HOLE, "hole code");
 
 OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks) {
+    if (callbacks.tell == nullptr) return nullptr;
+    if (!audio::VorbisSetupDecodable(source, callbacks, callbacks.tell(source))) return nullptr;
     auto* reader = new (std::nothrow) OggVorbisReader;
     if (reader == nullptr) return nullptr;
     ov_callbacks ov{};
