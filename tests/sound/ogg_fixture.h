@@ -135,4 +135,52 @@ inline void SetOggGranule(Bytes& file, std::size_t start, std::uint64_t granule)
     SetOggPageCrc(file, start);
 }
 
+// Where the setup header (the stream's third header packet) starts: the second page holds
+// the comment header and then the setup header, as the encoder writes them; 0 when the
+// file has no such page.
+inline std::size_t OggSetupHeaderAt(const Bytes& file) {
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    if (starts.size() < 2) return 0;
+    const std::size_t page = starts[1];
+    const std::size_t segments = file[page + 26];
+    std::size_t at = page + kOggPageHeaderBytes + segments;
+    // The comment header ends at its first lacing value below 255.
+    for (std::size_t i = 0; i < segments; ++i) {
+        const unsigned char lacing = file[page + kOggPageHeaderBytes + i];
+        at += lacing;
+        if (lacing < 255) return at;
+    }
+    return 0;
+}
+
+// Sets the dimension of the setup header's first codebook (16 bits, byte-aligned after the
+// packet type, "vorbis", the codebook count and the codebook's 24-bit sync pattern) and
+// makes the page's CRC right again.
+inline void SetFirstCodebookDimension(Bytes& file, std::uint16_t dimension) {
+    const std::size_t setup = OggSetupHeaderAt(file);
+    if (setup == 0) return;
+    const std::size_t at = setup + 7 + 1 + 3;
+    file[at] = static_cast<unsigned char>(dimension & 0xFF);
+    file[at + 1] = static_cast<unsigned char>(dimension >> 8);
+    SetOggPageCrc(file, OggPageStarts(file)[1]);
+}
+
+// Gives every entry of the setup header's first codebook a code length of 1 and makes the
+// page's CRC right again: more one-bit codes than there are, so no prefix code. The encoder
+// stores that codebook's lengths one by one (neither ordered nor sparse), 5 bits each from
+// the bit after the two flags that follow the entry count; false when it does not.
+inline bool SetFirstCodebookLengthsToOne(Bytes& file) {
+    const std::size_t setup = OggSetupHeaderAt(file);
+    if (setup == 0) return false;
+    const std::size_t book = setup + 7 + 1;  // after the type, "vorbis" and the count
+    const std::size_t entries = file[book + 5] | (file[book + 6] << 8) | (file[book + 7] << 16);
+    const unsigned char flags = file[book + 8] & 0x03;  // ordered, then sparse
+    if (flags != 0) return false;
+    for (std::size_t bit = 2; bit < 2 + 5 * entries; ++bit) {
+        file[book + 8 + bit / 8] &= static_cast<unsigned char>(~(1u << (bit % 8)));
+    }
+    SetOggPageCrc(file, OggPageStarts(file)[1]);
+    return true;
+}
+
 }  // namespace sound_test

@@ -1,8 +1,10 @@
 // Sound files whose length fields are set far past any sound, loaded through
 // ApiLoadSoundFile with and without a sound device: Ogg Vorbis files whose last page's
 // granule position was changed with the page's CRC made right again (so that the reader
-// takes the page), and WAV files whose rate overflows the average-rate field. Each load
-// runs in a child of its own, so that a sanitizer report or a crash fails that case alone.
+// takes the page), and WAV files whose rate overflows the average-rate field. Ogg Vorbis
+// files whose setup header has a codebook the decoder cannot use, loaded and opened by
+// the sound converter. Each load runs in a child of its own, so that a sanitizer report or
+// a crash fails that case alone.
 #include <sys/wait.h>
 
 #include <fstream>
@@ -25,6 +27,23 @@ Bytes OggWithLastGranule(std::uint64_t granule) {
     Bytes file = EncodeStereoOggVorbis(kFrames);
     const std::vector<std::size_t> starts = OggPageStarts(file);
     if (!starts.empty()) SetOggGranule(file, starts.back(), granule);
+    return file;
+}
+
+// The setup header's first codebook with a dimension of 0: the library takes a codebook of
+// dimension 0, and a residue decode divides by a codebook's dimension.
+Bytes OggWithFirstCodebookDimension0() {
+    Bytes file = EncodeStereoOggVorbis(kFrames);
+    SetFirstCodebookDimension(file, 0);
+    return file;
+}
+
+// The setup header's first codebook with code lengths that make no prefix code: the
+// decoder's set-up fails at the first read and leaves a half-built setup behind, which the
+// next read or seek uses.
+Bytes OggWithFirstCodebookNoPrefixCode() {
+    Bytes file = EncodeStereoOggVorbis(kFrames);
+    if (!SetFirstCodebookLengthsToOne(file)) return {};
     return file;
 }
 
@@ -61,6 +80,8 @@ const Case kCases[] = {
     // decodes, the encoder's padding after the last frame included.
     {"OggGranuleTwoTo63", [] { return OggWithLastGranule(1ull << 63); }, "handle 6016", "-2"},
     {"OggGranuleMinus1", [] { return OggWithLastGranule(~0ull); }, "handle 6016", "-2"},
+    {"OggFirstCodebookDimension0", &OggWithFirstCodebookDimension0, "-1", "-1"},
+    {"OggFirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode, "-1", "-1"},
     {"PcmWavRateTwoTo30", [] { return WavWithRate(1, 1u << 30); }, "-1", "-1"},
     {"ImaWavRateTwoTo31", [] { return WavWithRate(0x11, 1u << 31); }, "-1", "-1"},
 };
@@ -101,6 +122,43 @@ INSTANTIATE_TEST_SUITE_P(Files, SoundLengthField, ::testing::Combine(::testing::
                                     (std::get<1>(info.param) ? "WithDevice" : "WithoutDevice");
                          });
 
+// Ogg Vorbis files whose setup header the library takes but cannot decode safely: the
+// sound converter refuses to open them. One that did open is read to its end, sought into
+// and read again, as a stream sound may after a failed read, in a child of its own: exit
+// status 0 when refused, 1 when opened and read without a crash.
+struct SetupCase {
+    const char* name;
+    Bytes (*make)();
+};
+
+const SetupCase kSetupCases[] = {
+    {"FirstCodebookDimension0", &OggWithFirstCodebookDimension0},
+    {"FirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode},
+};
+
+void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
+
+class OggSetupHeader : public ::testing::TestWithParam<SetupCase> {};
+
+TEST_P(OggSetupHeader, ConverterRefusesToOpenIt) {
+    const Bytes file = GetParam().make();
+    ASSERT_FALSE(file.empty());
+    const int status = RunInChild([&] {
+        if (SetupStreamFunctions() != 0) return 3;
+        MemoryConverter converter(file);
+        if (converter.result() != 0) return 0;
+        converter.ReadAll();
+        SeekSoundConverter(converter.record(), 5000);
+        converter.ReadAll();
+        return 1;
+    }, kChildWithExitChecks);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OggSetupHeader, ::testing::ValuesIn(kSetupCases),
+                         [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.name); });
+
 // The fixture itself: the encoder's last page holds the length, and the CRC the tests
 // write is the one the encoder wrote (recomputing every page leaves the file as it was).
 TEST(OggFixture, LastPageHoldsTheLengthAndRecomputedCrcsMatchTheEncoders) {
@@ -126,6 +184,15 @@ TEST(OggFixture, LastPageHoldsTheLengthAndRecomputedCrcsMatchTheEncoders) {
         crc_changed = crc_changed || in_crc;
     }
     EXPECT_TRUE(crc_changed);
+    // The setup header's edits land on its first codebook, after "\x05vorbis", the count
+    // and the codebook's sync pattern "BCV".
+    const std::size_t setup = OggSetupHeaderAt(encoded);
+    ASSERT_GT(setup, 0u);
+    EXPECT_EQ(std::string(encoded.begin() + setup, encoded.begin() + setup + 7), "\x05vorbis");
+    EXPECT_EQ(std::string(encoded.begin() + setup + 8, encoded.begin() + setup + 11), "BCV");
+    Bytes edited = encoded;
+    EXPECT_TRUE(SetFirstCodebookLengthsToOne(edited));
+    EXPECT_NE(edited, encoded);
 }
 
 }  // namespace
