@@ -1,9 +1,10 @@
 // The bad-input corpus: truncated and bit-flipped WAV (PCM, IMA and Microsoft ADPCM,
 // mu-law), MP3 and Ogg Vorbis files through the converter (open, whole decode, seeks,
 // reads) and through stream sounds. Nothing may crash, hang or stay allocated. An Ogg
-// page whose header a flip changed gets its CRC made right again, so that the reader takes
-// the page and the flip reaches its fields (version, flags, granule position, serial
-// number, sequence, segment table) instead of only dropping the page.
+// page a flip changed gets its CRC made right again, so that the reader takes the page and
+// the flip reaches its fields (version, flags, granule position, serial number, sequence,
+// segment table) and its packets (the stream's headers among them) instead of only
+// dropping the page.
 #include <algorithm>
 #include <random>
 
@@ -147,11 +148,13 @@ TEST_F(SoundMutationTest, TruncatedAndBitFlippedFilesAreHandled) {
                 }
                 flipped[at] ^= static_cast<unsigned char>(1u << (random() % 8));
             }
-            // A page whose header fields a flip changed gets its CRC made right again; a flip
-            // in a page's CRC or its body leaves the CRC wrong, and the reader drops the page.
-            for (const std::size_t page : pages) {
-                const std::size_t header = kOggPageHeaderBytes + base.bytes[page + 26];
-                for (std::size_t at = page; at < page + header; ++at) {
+            // A page a flip changed (its header or its body) gets its CRC made right again, so
+            // that the reader takes the page; a flip in the CRC itself leaves it wrong, and the
+            // reader drops the page. The page's extent is the one it had before the flips.
+            for (std::size_t p = 0; p < pages.size(); ++p) {
+                const std::size_t page = pages[p];
+                const std::size_t end = p + 1 < pages.size() ? pages[p + 1] : size;
+                for (std::size_t at = page; at < end; ++at) {
                     const bool in_crc = at >= page + kOggCrcAt && at < page + kOggCrcAt + 4;
                     if (!in_crc && flipped[at] != base.bytes[at]) {
                         SetOggPageCrc(flipped, page);

@@ -20,9 +20,9 @@ constexpr std::size_t kOggGranuleAt = 6;
 constexpr std::size_t kOggCrcAt = 22;
 
 // `frames` frames of two differing sine tones, stereo, encoded at `rate` Hz, in pages of
-// four packets; the last page carries the end of the stream and its granule position is
-// `frames`.
-inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050) {
+// four packets of the stream `serial`; the last page carries the end of the stream and its
+// granule position is `frames`.
+inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050, int serial = 0x4F474753) {
     Bytes out;
     const auto append = [&out](const ogg_page& page) {
         out.insert(out.end(), page.header, page.header + page.header_len);
@@ -41,7 +41,7 @@ inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050) {
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x4F474753);
+    ogg_stream_init(&stream, serial);
     ogg_packet id, com, code;
     vorbis_analysis_headerout(&dsp, &comment, &id, &com, &code);
     ogg_stream_packetin(&stream, &id);

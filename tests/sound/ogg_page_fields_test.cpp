@@ -47,6 +47,24 @@ Bytes OggWithFirstCodebookNoPrefixCode() {
     return file;
 }
 
+// Two streams of `kFrames` frames chained, as encoded.
+Bytes OggTwoLinks() {
+    Bytes file = EncodeStereoOggVorbis(kFrames);
+    const Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    file.insert(file.end(), second.begin(), second.end());
+    return file;
+}
+
+// Two links chained, the second a stream of its own whose first codebook's code lengths
+// make no prefix code: the library reads the first link and fails at the second.
+Bytes OggWithSecondLinkNoPrefixCode() {
+    Bytes file = EncodeStereoOggVorbis(kFrames);
+    Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    if (!SetFirstCodebookLengthsToOne(second)) return {};
+    file.insert(file.end(), second.begin(), second.end());
+    return file;
+}
+
 // A WAV whose rate times block align does not fit the 32-bit average-rate field.
 Bytes WavWithRate(std::uint16_t tag, std::uint32_t rate) {
     WavFields f;
@@ -80,6 +98,7 @@ const Case kCases[] = {
     // decodes, the encoder's padding after the last frame included.
     {"OggGranuleTwoTo63", [] { return OggWithLastGranule(1ull << 63); }, "handle 6016", "-2"},
     {"OggGranuleMinus1", [] { return OggWithLastGranule(~0ull); }, "handle 6016", "-2"},
+    {"OggTwoLinks", &OggTwoLinks, "handle 12000", "-2"},
     {"OggFirstCodebookDimension0", &OggWithFirstCodebookDimension0, "-1", "-1"},
     {"OggFirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode, "-1", "-1"},
     {"PcmWavRateTwoTo30", [] { return WavWithRate(1, 1u << 30); }, "-1", "-1"},
@@ -122,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SoundLengthField, ::testing::Combine(::testing::
                                     (std::get<1>(info.param) ? "WithDevice" : "WithoutDevice");
                          });
 
-// Ogg Vorbis files whose setup header the library takes but cannot decode safely: the
-// sound converter refuses to open them. One that did open is read to its end, sought into
+// Ogg Vorbis files whose setup header (in the first link, or in a later link of a chained
+// stream) the library takes but cannot decode safely: the sound converter refuses to open
+// them. One that did open is read to its end, sought into
 // and read again, as a stream sound may after a failed read, in a child of its own: exit
 // status 0 when refused, 1 when opened and read without a crash.
 struct SetupCase {
@@ -134,6 +154,7 @@ struct SetupCase {
 const SetupCase kSetupCases[] = {
     {"FirstCodebookDimension0", &OggWithFirstCodebookDimension0},
     {"FirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode},
+    {"SecondLinkNoPrefixCode", &OggWithSecondLinkNoPrefixCode},
 };
 
 void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
