@@ -46,11 +46,15 @@ int OpenOggVorbisSound(SoundConvertRecord* r) {
         format.nBlockAlign = static_cast<WORD>(channels * 2);
         format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
     }
-    const std::int64_t bytes = total * channels * 2;
-    if (!IsPlayablePcmFormat(format) || total < 0 || bytes > 0x7FFFFFFF - 44100LL * 4) {
+    // The length comes from the last page's granule position, which the file sets: it is
+    // held to what the PCM size can take (with the decode buffer's spare second) before
+    // it is turned into bytes.
+    constexpr std::int64_t kMaxPcmBytes = 0x7FFFFFFF - 44100LL * 4;
+    if (!IsPlayablePcmFormat(format) || total < 0 || total > kMaxPcmBytes / format.nBlockAlign) {
         OggVorbisClose(reader);
         return -1;
     }
+    const std::int64_t bytes = total * format.nBlockAlign;
     r->ogg.reader = reader;
     r->ogg.reader_open = 1;
     r->ogg.bytes_per_sample = 2;

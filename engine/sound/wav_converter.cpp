@@ -92,7 +92,11 @@ int OpenWavPcmConverter(SoundConvertRecord* r) {
         format.cbSize = 0;
     }
     // The average rate follows from the rest; a file that states it wrongly still plays.
-    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    // Rate and block align are the file's: their product is taken wide, and one that does
+    // not fit the field is refused instead of wrapped.
+    const std::uint64_t average = static_cast<std::uint64_t>(format.nSamplesPerSec) * format.nBlockAlign;
+    if (average > 0xFFFFFFFFu) return -1;
+    format.nAvgBytesPerSec = static_cast<DWORD>(average);
     if (!IsPlayablePcmFormat(format)) return -1;
     format.cbSize = 0;
     r->format = format;

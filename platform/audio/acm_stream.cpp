@@ -35,12 +35,16 @@ bool SuggestPcm(const WAVEFORMATEX* source, WAVEFORMATEX* pcm) {
     void* probe = kind->open(source);
     if (probe == nullptr) return false;
     kind->close(probe);
+    // The rate is the file's: a PCM rate in bytes that does not fit its field is refused
+    // rather than wrapped.
+    const std::uint64_t average = 2ull * source->nChannels * source->nSamplesPerSec;
+    if (average > 0xFFFFFFFFu) return false;
     pcm->wFormatTag = WAVE_FORMAT_PCM;
     pcm->nChannels = source->nChannels;
     pcm->nSamplesPerSec = source->nSamplesPerSec;
     pcm->wBitsPerSample = 16;
     pcm->nBlockAlign = static_cast<WORD>(2 * source->nChannels);
-    pcm->nAvgBytesPerSec = pcm->nBlockAlign * pcm->nSamplesPerSec;
+    pcm->nAvgBytesPerSec = static_cast<DWORD>(average);
     pcm->cbSize = 0;
     return true;
 }

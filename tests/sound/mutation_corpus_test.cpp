@@ -1,9 +1,15 @@
 // The bad-input corpus: truncated and bit-flipped WAV (PCM, IMA and Microsoft ADPCM,
 // mu-law), MP3 and Ogg Vorbis files through the converter (open, whole decode, seeks,
-// reads) and through stream sounds. Nothing may crash, hang or stay allocated.
+// reads) and through stream sounds. Nothing may crash, hang or stay allocated. An Ogg
+// page a flip changed gets its CRC made right again, so that the reader takes the page and
+// the flip reaches its fields (version, flags, granule position, serial number, sequence,
+// segment table) and its packets (the stream's headers among them) instead of only
+// dropping the page.
+#include <algorithm>
 #include <random>
 
 #include "tests/sound/mpeg_fixture.h"
+#include "tests/sound/ogg_fixture.h"
 
 namespace sound_test {
 namespace {
@@ -117,6 +123,8 @@ TEST_F(SoundMutationTest, TruncatedAndBitFlippedFilesAreHandled) {
     for (const Base& base : bases) {
         SCOPED_TRACE(base.name);
         const std::size_t size = base.bytes.size();
+        // The pages of an Ogg file; none for the others.
+        const std::vector<std::size_t> pages = OggPageStarts(base.bytes);
         for (int i = 0; i < base.cuts; ++i) {
             // Every short length, then lengths spread over the file.
             const std::size_t length = i < 48 ? static_cast<std::size_t>(i) : random() % size;
@@ -127,9 +135,32 @@ TEST_F(SoundMutationTest, TruncatedAndBitFlippedFilesAreHandled) {
             Bytes flipped = base.bytes;
             const int count = 1 + static_cast<int>(random() % 4);
             for (int k = 0; k < count; ++k) {
-                // Mostly in the headers, where a flip changes the most.
-                const std::size_t at = (random() % 3 == 0) ? random() % size : random() % std::min<std::size_t>(size, 200);
+                // Mostly in the headers, where a flip changes the most: an Ogg file's are
+                // the page headers with their segment tables.
+                std::size_t at = 0;
+                if (random() % 3 == 0) {
+                    at = random() % size;
+                } else if (pages.empty()) {
+                    at = random() % std::min<std::size_t>(size, 200);
+                } else {
+                    const std::size_t page = pages[random() % pages.size()];
+                    at = page + random() % (kOggPageHeaderBytes + base.bytes[page + 26]);
+                }
                 flipped[at] ^= static_cast<unsigned char>(1u << (random() % 8));
+            }
+            // A page a flip changed (its header or its body) gets its CRC made right again, so
+            // that the reader takes the page; a flip in the CRC itself leaves it wrong, and the
+            // reader drops the page. The page's extent is the one it had before the flips.
+            for (std::size_t p = 0; p < pages.size(); ++p) {
+                const std::size_t page = pages[p];
+                const std::size_t end = p + 1 < pages.size() ? pages[p + 1] : size;
+                for (std::size_t at = page; at < end; ++at) {
+                    const bool in_crc = at >= page + kOggCrcAt && at < page + kOggCrcAt + 4;
+                    if (!in_crc && flipped[at] != base.bytes[at]) {
+                        SetOggPageCrc(flipped, page);
+                        break;
+                    }
+                }
             }
             Exercise(flipped);
             if (i % 10 == 0) ExerciseStream(flipped, clock_);

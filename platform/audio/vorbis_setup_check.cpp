@@ -1,0 +1,201 @@
+// The header packets of a link's first Vorbis stream, read page by page with libogg and
+// handed to libvorbis's header reader, with a walk over the setup header's codebooks before
+// it (bits packed least significant first): each starts with the sync pattern 0x564342,
+// its dimension (16 bits) and its number of entries (24 bits), then the code lengths and
+// the lookup table, whose size follows from those. The walk reads nothing after the
+// codebooks. Then the decoder is set up from the headers once, on records of the check's
+// own, and dropped.
+#include "platform/audio/vorbis_setup_check.h"
+
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace audio {
+namespace {
+
+constexpr int kReadBytes = 4096;
+// The library gives up on a header when its next page does not start within this many
+// bytes; so does the check, and a file that is no Ogg file is not read to its end.
+constexpr long kMaxBytesBeforePage = 65536;
+constexpr long kCodebookSync = 0x564342;
+
+// The next page of the source; false at the end of the data, on a read error, or when
+// no page starts within kMaxBytesBeforePage bytes.
+bool NextPage(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync, ogg_page* page) {
+    long skipped = 0;
+    while (true) {
+        const long got = ogg_sync_pageseek(sync, page);
+        if (got > 0) return true;
+        if (got < 0) {
+            skipped -= got;
+            if (skipped >= kMaxBytesBeforePage) return false;
+            continue;
+        }
+        char* buffer = ogg_sync_buffer(sync, kReadBytes);
+        if (buffer == nullptr) return false;
+        const std::size_t read = callbacks.read(buffer, 1, kReadBytes, source);
+        if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) return false;
+        ogg_sync_wrote(sync, static_cast<long>(read));
+    }
+}
+
+// A Vorbis header packet: its type byte, then "vorbis".
+bool IsVorbisHeader(const ogg_packet& packet, int type) {
+    return packet.bytes >= 7 && packet.packet[0] == type && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+}
+
+// Bits that hold `value`.
+int BitsOf(long value) {
+    int bits = 0;
+    for (; value > 0; value >>= 1) ++bits;
+    return bits;
+}
+
+// Whether value^dimensions <= entries.
+bool PowerFits(std::uint64_t value, long dimensions, long entries) {
+    if (value <= 1) return value == 0 || entries >= 1;
+    std::uint64_t power = 1;
+    for (long i = 0; i < dimensions; ++i) {
+        power *= value;  // below 2^24 times 2^24 + 1: no wrap
+        if (power > static_cast<std::uint64_t>(entries)) return false;
+    }
+    return true;
+}
+
+// The values of a lookup type 1 table: the greatest value whose `dimensions`th power is
+// at most `entries` (dimensions at least 1, entries below 2^24).
+std::uint64_t Lookup1Values(long entries, long dimensions) {
+    auto values = static_cast<std::uint64_t>(std::pow(static_cast<double>(entries), 1.0 / static_cast<double>(dimensions)));
+    while (values > 0 && !PowerFits(values, dimensions, entries)) --values;
+    while (PowerFits(values + 1, dimensions, entries)) ++values;
+    return values;
+}
+
+// Walks the codebooks of a setup header packet; false at a codebook of dimension 0 and at
+// one that does not parse or runs past the packet's end.
+bool CodebooksDecodable(const ogg_packet& setup) {
+    if (setup.bytes > INT_MAX / 8) return false;
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, setup.packet, static_cast<int>(setup.bytes));
+    const long packet_bits = setup.bytes * 8;
+    // Bits not read yet; negative once a read ran past the end.
+    const auto left = [&] { return packet_bits - oggpack_bits(&bits); };
+    oggpack_adv(&bits, 7 * 8);  // the type byte and "vorbis"
+    const long count = oggpack_read(&bits, 8) + 1;
+    if (left() < 0) return false;
+    for (long book = 0; book < count; ++book) {
+        if (oggpack_read(&bits, 24) != kCodebookSync) return false;
+        const long dimensions = oggpack_read(&bits, 16);
+        const long entries = oggpack_read(&bits, 24);
+        if (dimensions <= 0 || entries < 0) return false;
+        const long ordered = oggpack_read(&bits, 1);
+        if (ordered == 0) {
+            // A 5-bit length for each entry, or for each entry whose 1-bit flag is set.
+            const long sparse = oggpack_read(&bits, 1);
+            if (sparse < 0 || entries * (sparse != 0 ? 1 : 5) > left()) return false;
+            for (long entry = 0; entry < entries; ++entry) {
+                if (sparse == 0 || oggpack_read(&bits, 1) == 1) oggpack_adv(&bits, 5);
+            }
+        } else if (ordered == 1) {
+            // Runs of entries, each one bit longer than the last, from a 5-bit first length.
+            long length = oggpack_read(&bits, 5) + 1;
+            for (long entry = 0; entry < entries; ++length) {
+                if (length > 32) return false;
+                const long run = oggpack_read(&bits, BitsOf(entries - entry));
+                if (run < 0 || run > entries - entry) return false;
+                entry += run;
+            }
+        } else {
+            return false;
+        }
+        const long lookup = oggpack_read(&bits, 4);
+        if (lookup == 1 || lookup == 2) {
+            oggpack_adv(&bits, 32 + 32);  // minimum and delta
+            const long value_bits = oggpack_read(&bits, 4) + 1;
+            oggpack_adv(&bits, 1);  // sequence flag
+            const std::uint64_t values = lookup == 1 ? Lookup1Values(entries, dimensions)
+                                                     : static_cast<std::uint64_t>(entries) * dimensions;
+            const long rest = left();
+            if (rest < 0 || values * value_bits > static_cast<std::uint64_t>(rest)) return false;
+            oggpack_adv(&bits, static_cast<int>(values * value_bits));
+        } else if (lookup != 0) {
+            return false;
+        }
+        if (left() < 0) return false;
+    }
+    return true;
+}
+
+// Takes the link's pages as the library does: among its first (BOS) pages, the first
+// stream whose first packet is a Vorbis identification header, and then that stream's next
+// two packets. Each header packet goes to `info` and `comment` as it comes out; the
+// setup header's codebooks are walked before it does.
+bool ReadHeaders(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync, ogg_stream_state* stream,
+                 vorbis_info* info, vorbis_comment* comment) {
+    ogg_page page;
+    ogg_packet packet;
+    bool found = false;
+    long serial = 0;
+    int headers = 0;
+    while (NextPage(source, callbacks, sync, &page)) {
+        if (!found) {
+            if (ogg_page_bos(&page) == 0) return false;  // the link holds no Vorbis stream
+            serial = ogg_page_serialno(&page);
+            ogg_stream_reset_serialno(stream, static_cast<int>(serial));
+            ogg_stream_pagein(stream, &page);
+            found = ogg_stream_packetout(stream, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
+            if (!found) continue;
+            if (vorbis_synthesis_headerin(info, comment, &packet) != 0) return false;
+            headers = 1;
+        } else if (ogg_page_serialno(&page) == serial) {
+            ogg_stream_pagein(stream, &page);
+        } else {
+            continue;
+        }
+        while (headers < 3) {
+            const int got = ogg_stream_packetout(stream, &packet);
+            if (got == 0) break;
+            if (got < 0) return false;  // a gap among the headers
+            if (++headers == 3 && !(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+            if (vorbis_synthesis_headerin(info, comment, &packet) != 0) return false;
+        }
+        if (headers == 3) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool VorbisSetupDecodable(void* source, const OggVorbisCallbacks& callbacks, std::int64_t link_start) {
+    if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
+    const long back = callbacks.tell(source);
+    if (back < 0 || callbacks.seek(source, link_start, SEEK_SET) != 0) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    vorbis_info info;
+    vorbis_info_init(&info);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    bool decodable = ReadHeaders(source, callbacks, &sync, &stream, &info, &comment);
+    if (decodable) {
+        // The decoder's set-up builds each codebook's code table; it fails on one that is
+        // no prefix code.
+        vorbis_dsp_state dsp;
+        decodable = vorbis_synthesis_init(&dsp, &info) == 0;
+        if (decodable) vorbis_dsp_clear(&dsp);
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
+}
+
+}  // namespace audio

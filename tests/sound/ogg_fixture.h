@@ -1,0 +1,186 @@
+// Ogg Vorbis files for the sound tests: a small stereo file encoded with libvorbisenc,
+// and the page-level edits a test makes to one (the page walk, a page's granule position
+// and its CRC made right again, so that the reader still takes the page).
+#pragma once
+
+#include <ogg/ogg.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tests/sound/sound_fixture.h"
+
+namespace sound_test {
+
+constexpr std::size_t kOggPageHeaderBytes = 27;  // up to the segment table
+constexpr std::size_t kOggGranuleAt = 6;
+constexpr std::size_t kOggCrcAt = 22;
+
+// `frames` frames of two differing sine tones, stereo, encoded at `rate` Hz, in pages of
+// four packets of the stream `serial`; the last page carries the end of the stream and its
+// granule position is `frames`.
+inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050, int serial = 0x4F474753) {
+    Bytes out;
+    const auto append = [&out](const ogg_page& page) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 2, rate, 0.1f) != 0) {
+        vorbis_info_clear(&info);
+        return out;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+    ogg_packet id, com, code;
+    vorbis_analysis_headerout(&dsp, &comment, &id, &com, &code);
+    ogg_stream_packetin(&stream, &id);
+    ogg_stream_packetin(&stream, &com);
+    ogg_stream_packetin(&stream, &code);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0) append(page);
+    float** buffer = vorbis_analysis_buffer(&dsp, frames);
+    for (int i = 0; i < frames; ++i) {
+        buffer[0][i] = 0.4f * static_cast<float>(std::sin(i * 0.05));
+        buffer[1][i] = 0.3f * static_cast<float>(std::sin(i * 0.11));
+    }
+    vorbis_analysis_wrote(&dsp, frames);
+    vorbis_analysis_wrote(&dsp, 0);
+    // A page every few packets: the reader takes the length from the last page only when
+    // an earlier audio page has given it the stream's start.
+    ogg_packet packet;
+    int packets = 0;
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+        vorbis_analysis(&block, nullptr);
+        vorbis_bitrate_addblock(&block);
+        while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+            ogg_stream_packetin(&stream, &packet);
+            if (++packets % 4 == 0) {
+                while (ogg_stream_flush(&stream, &page) != 0) append(page);
+            }
+        }
+    }
+    while (ogg_stream_flush(&stream, &page) != 0) append(page);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+// The page's length as its own header gives it (header, segment table and body), cut at
+// the end of the file; 0 when not even the fixed header is there.
+inline std::size_t OggPageBytes(const Bytes& file, std::size_t start) {
+    if (start + kOggPageHeaderBytes > file.size()) return 0;
+    const std::size_t segments = file[start + 26];
+    std::size_t length = kOggPageHeaderBytes + segments;
+    for (std::size_t i = 0; i < segments && start + kOggPageHeaderBytes + i < file.size(); ++i) {
+        length += file[start + kOggPageHeaderBytes + i];
+    }
+    return start + length > file.size() ? file.size() - start : length;
+}
+
+// Where each page of a well-formed file starts.
+inline std::vector<std::size_t> OggPageStarts(const Bytes& file) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at + 4 <= file.size() && std::memcmp(file.data() + at, "OggS", 4) == 0;) {
+        const std::size_t length = OggPageBytes(file, at);
+        if (length == 0) break;
+        starts.push_back(at);
+        at += length;
+    }
+    return starts;
+}
+
+// The page checksum: CRC-32 of polynomial 0x04C11DB7, most significant bit first, starting
+// from 0, with no final inversion, over the page with its CRC field zeroed.
+inline std::uint32_t OggCrc(const unsigned char* bytes, std::size_t count) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= static_cast<std::uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Makes the CRC of the page at `start` right for the bytes it now holds.
+inline void SetOggPageCrc(Bytes& file, std::size_t start) {
+    const std::size_t length = OggPageBytes(file, start);
+    if (length == 0) return;
+    for (std::size_t i = 0; i < 4; ++i) file[start + kOggCrcAt + i] = 0;
+    const std::uint32_t crc = OggCrc(file.data() + start, length);
+    for (std::size_t i = 0; i < 4; ++i) file[start + kOggCrcAt + i] = static_cast<unsigned char>(crc >> (8 * i));
+}
+
+inline std::uint64_t OggGranule(const Bytes& file, std::size_t start) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) value |= static_cast<std::uint64_t>(file[start + kOggGranuleAt + i]) << (8 * i);
+    return value;
+}
+
+// Sets the granule position of the page at `start` and makes its CRC right again.
+inline void SetOggGranule(Bytes& file, std::size_t start, std::uint64_t granule) {
+    for (std::size_t i = 0; i < 8; ++i) file[start + kOggGranuleAt + i] = static_cast<unsigned char>(granule >> (8 * i));
+    SetOggPageCrc(file, start);
+}
+
+// Where the setup header (the stream's third header packet) starts: the second page holds
+// the comment header and then the setup header, as the encoder writes them; 0 when the
+// file has no such page.
+inline std::size_t OggSetupHeaderAt(const Bytes& file) {
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    if (starts.size() < 2) return 0;
+    const std::size_t page = starts[1];
+    const std::size_t segments = file[page + 26];
+    std::size_t at = page + kOggPageHeaderBytes + segments;
+    // The comment header ends at its first lacing value below 255.
+    for (std::size_t i = 0; i < segments; ++i) {
+        const unsigned char lacing = file[page + kOggPageHeaderBytes + i];
+        at += lacing;
+        if (lacing < 255) return at;
+    }
+    return 0;
+}
+
+// Sets the dimension of the setup header's first codebook (16 bits, byte-aligned after the
+// packet type, "vorbis", the codebook count and the codebook's 24-bit sync pattern) and
+// makes the page's CRC right again.
+inline void SetFirstCodebookDimension(Bytes& file, std::uint16_t dimension) {
+    const std::size_t setup = OggSetupHeaderAt(file);
+    if (setup == 0) return;
+    const std::size_t at = setup + 7 + 1 + 3;
+    file[at] = static_cast<unsigned char>(dimension & 0xFF);
+    file[at + 1] = static_cast<unsigned char>(dimension >> 8);
+    SetOggPageCrc(file, OggPageStarts(file)[1]);
+}
+
+// Gives every entry of the setup header's first codebook a code length of 1 and makes the
+// page's CRC right again: more one-bit codes than there are, so no prefix code. The encoder
+// stores that codebook's lengths one by one (neither ordered nor sparse), 5 bits each from
+// the bit after the two flags that follow the entry count; false when it does not.
+inline bool SetFirstCodebookLengthsToOne(Bytes& file) {
+    const std::size_t setup = OggSetupHeaderAt(file);
+    if (setup == 0) return false;
+    const std::size_t book = setup + 7 + 1;  // after the type, "vorbis" and the count
+    const std::size_t entries = file[book + 5] | (file[book + 6] << 8) | (file[book + 7] << 16);
+    const unsigned char flags = file[book + 8] & 0x03;  // ordered, then sparse
+    if (flags != 0) return false;
+    for (std::size_t bit = 2; bit < 2 + 5 * entries; ++bit) {
+        file[book + 8 + bit / 8] &= static_cast<unsigned char>(~(1u << (bit % 8)));
+    }
+    SetOggPageCrc(file, OggPageStarts(file)[1]);
+    return true;
+}
+
+}  // namespace sound_test
