@@ -64,6 +64,7 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
     StartResult result;
     const std::string err_path = (dir.path() / ("stderr" + std::to_string(refused))).string();
     const std::string empty_folder = (dir.path() / "empty").string();
+    const std::string runtime_folder = (dir.path() / "runtime").string();
     int up[2];
     int go[2];
     if (pipe(up) != 0 || pipe(go) != 0) return result;
@@ -72,6 +73,11 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
             const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (err < 0 || dup2(err, STDERR_FILENO) < 0) return 2;
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // As a player starts it: no video driver asked for by name. SDL, when the X
+            // server refuses it, tries the Wayland driver next, whose library looks for its
+            // socket here, finds none and says nothing.
+            unsetenv("SDL_VIDEODRIVER");
+            setenv("XDG_RUNTIME_DIR", runtime_folder.c_str(), 1);
             unsetenv("VOMUR_MESSAGE_BOX_ANSWER");
             // SDL's own box, whose connection is the program's: the helper program SDL
             // would otherwise hand the box to is not on PATH.
@@ -143,6 +149,7 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedEndsWithTheDisplayLineOrShowsTh
     if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ScopedTempDir dir;
     std::filesystem::create_directory(dir.path() / "empty");
+    EmptyRuntimeFolder(dir.path());
     std::filesystem::create_directories(dir.path() / "locks");
     InstanceLockFolder locks((dir.path() / "locks").string());
     XServer server;
