@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <X11/X.h>
 #include <X11/XWDFile.h>
 
@@ -73,9 +72,9 @@ XServer::XServer(const XServerOptions& options) {
         dup2(null_fd, 2);
         const std::string fd_text = std::to_string(fds[1]);
         // -noreset (unless asked otherwise): the server keeps running as it is when its last
-        // client leaves. Without it, it starts over each time, refusing connections for a moment and dropping what
-        // it held; a program that opens and closes its connection now and then (the engine
-        // does while it starts) would find no display at times.
+        // client leaves. Without it, it starts over each time, refusing connections for a
+        // moment and dropping what it held; a test that connects now and then would find no
+        // display at times.
         std::vector<const char*> arguments{"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", options.screen,
                                            "-nolisten", "tcp"};
         if (!options.resets_when_empty) arguments.push_back("-noreset");
