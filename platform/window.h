@@ -487,8 +487,13 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 // ---- screen, cursor, device contexts ----------------------------------------------------
-// SM_CXSCREEN, SM_CYSCREEN: the desktop size; frame and caption sizes are 0.
+// SM_CXSCREEN, SM_CYSCREEN: the desktop size, 0 when it cannot be read (no display could
+// be opened: DisplayFailureText says why); frame and caption sizes are 0.
 int GetSystemMetrics(int index);
+// Why the display could not be had the last time the desktop size or a window asked for
+// it, as one line for the player (no line end): "No display: DISPLAY is not set." or
+// "Cannot open the display :1."; empty before any such failure.
+const char* DisplayFailureText();
 
 // Returns the new display count; the cursor is shown while the count is 0 or more.
 int ShowCursor(BOOL show);

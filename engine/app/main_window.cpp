@@ -225,12 +225,15 @@ int InitializeMainWindow() {
 
         if (settings.title[0] == '\0') CopyString(settings.title, kDefaultTitle);
 
-        const HWND main = CreateMainWindow(block, screen_width, screen_height);
+        // The window is placed on the desktop: without its size (the display could not be
+        // opened when it was asked) no window is made.
+        const bool desktop_known = window.desktop_width > 0 && window.desktop_height > 0;
+        const HWND main = desktop_known ? CreateMainWindow(block, screen_width, screen_height) : nullptr;
         if (main == nullptr) {
             WriteLogText("ウインドウの作成に失敗しました\n");
             // The program ends without a window: the player is told why on standard error
             // (no display, for one).
-            WriteStandardErrorLine(WindowCreationFailureText());
+            WriteStandardErrorLine(desktop_known ? WindowCreationFailureText() : DisplayFailureText());
             return FailStartup(block);
         }
         settings.main_window = main;

@@ -1,5 +1,8 @@
 // Whether a display the environment names answers before any window is made: an X server
-// through Xlib, a Wayland compositor through its socket. Relies on the video state of
+// through Xlib, a Wayland compositor through its socket. The X connection the probe opens
+// is kept until a window is made: an X server that starts over when its last client
+// leaves (Xvfb's default) would otherwise do so between the probe and the message box or
+// the video that connect next, and refuse or drop them. Relies on the video state of
 // sdl_video.cpp, Xlib and POSIX sockets.
 #include <X11/Xlib.h>
 #include <sys/socket.h>
@@ -7,18 +10,34 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/sdl/window_internal.h"
 
 namespace {
 
+std::mutex g_probe_mutex;
+// The probe's connection and the display it was opened to; null when none is kept.
+Display* g_probe = nullptr;
+std::string g_probe_display;
+
+void CloseProbeLocked() {
+    if (g_probe == nullptr) return;
+    XCloseDisplay(g_probe);
+    g_probe = nullptr;
+    g_probe_display.clear();
+}
+
 bool XServerAnswers() {
     const char* name = sdl_window::EnvText("DISPLAY");
     if (name == nullptr) return false;
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
+    std::lock_guard<std::mutex> lock(g_probe_mutex);
+    if (g_probe != nullptr && g_probe_display == name) return true;
+    CloseProbeLocked();
+    g_probe = XOpenDisplay(name);
+    if (g_probe == nullptr) return false;
+    g_probe_display = name;
     return true;
 }
 
@@ -51,6 +70,11 @@ bool DisplayAnswers() {
     if (IsHeadless()) return false;
     if (IsVideoUp()) return true;
     return XServerAnswers() || WaylandAnswers();
+}
+
+void EndDisplayProbe() {
+    std::lock_guard<std::mutex> lock(g_probe_mutex);
+    CloseProbeLocked();
 }
 
 }  // namespace sdl_window

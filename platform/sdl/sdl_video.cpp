@@ -1,6 +1,6 @@
 // The SDL video subsystem as the window layer uses it: a reference count held by each
-// window (and briefly by queries made before any window exists), the desktop size, the
-// cursor display count and image, and the process's screen-saver switch.
+// window (and briefly by a desktop-size question made before any window exists), the
+// desktop size, the cursor display count and image, and the process's screen-saver switch.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,6 +24,14 @@ DWORD g_foreground_lock_timeout = 0;
 
 int g_desktop_override_width = 0;
 int g_desktop_override_height = 0;
+
+// The desktop size as last read with the video up, and the display it was read on.
+struct DesktopReading {
+    int width = 0;
+    int height = 0;
+    std::string display;
+};
+DesktopReading g_desktop;
 
 // Why the video could not be had the last time it was asked for.
 std::string g_video_failure;
@@ -50,6 +58,17 @@ bool DriverAskedFor(const char* driver) {
         name = end + 1;
     }
     return false;
+}
+
+// The display the environment names, as the driver asked for and the display names.
+std::string DisplayNamed() {
+    std::string named;
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = sdl_window::EnvText(variable);
+        named += value != nullptr ? value : "";
+        named += '\n';
+    }
+    return named;
 }
 
 // The player's line for video that could not be had: the display named where one was.
@@ -79,6 +98,12 @@ const char* EnvText(const char* name) {
 
 bool AcquireVideo() {
     if (g_video_refs == 0) {
+        // Where no display answers, SDL would try every driver it has, and some say so on
+        // standard error; only a driver asked for by name is tried then.
+        if (sdl_window::EnvText("SDL_VIDEODRIVER") == nullptr && !DisplayAnswers()) {
+            g_video_failure = NoDisplayText();
+            return false;
+        }
         // Interrupt and terminate signals keep their usual effect: SDL would otherwise turn
         // them into a quit event that only a pumping program ever sees.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -142,11 +167,23 @@ bool DesktopSize(int* width, int* height) {
         *height = g_desktop_override_height;
         return true;
     }
-    if (!AcquireVideo()) return false;
+    // While the video is down, the size read on this display before answers: a start of
+    // the video of its own for each question would open the display again each time.
+    const bool started_here = !IsVideoUp();
+    if (started_here) {
+        if (g_desktop.width > 0 && g_desktop.height > 0 && g_desktop.display == DisplayNamed()) {
+            *width = g_desktop.width;
+            *height = g_desktop.height;
+            return true;
+        }
+        if (!AcquireVideo()) return false;
+    }
     SDL_DisplayMode mode{};
-    const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
-    ReleaseVideo();
+    const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (!ok) g_video_failure = std::string("The desktop size could not be read: ") + SDL_GetError() + ".";
+    if (started_here) ReleaseVideo();
     if (!ok) return false;
+    g_desktop = DesktopReading{mode.w, mode.h, DisplayNamed()};
     *width = mode.w;
     *height = mode.h;
     return true;
@@ -178,6 +215,8 @@ void ApplyScreenSaverState() {
 bool CursorImageHidden() { return g_cursor_image_hidden; }
 
 }  // namespace sdl_window
+
+const char* DisplayFailureText() { return g_video_failure.c_str(); }
 
 int GetSystemMetrics(int index) {
     int width = 0;

@@ -134,6 +134,8 @@ const char* EnvText(const char* name);
 // Reference-counted SDL video subsystem: each window holds one reference. False when
 // no display could be opened, or SDL found only a driver that shows nothing and
 // SDL_VIDEODRIVER did not ask for it; VideoFailureText then says why, for the player.
+// Unless SDL_VIDEODRIVER names a driver, SDL is not started at all where DisplayAnswers
+// finds no display.
 bool AcquireVideo();
 const std::string& VideoFailureText();
 void ReleaseVideo();
@@ -144,9 +146,15 @@ bool IsVideoThread();
 bool IsHeadless();
 // ---- display (display_probe.cpp) --------------------------------------------------------
 // True when something can be shown: video is up on a driver with a display, or, before
-// that, the X server or Wayland compositor the environment names answers.
+// that, the X server or Wayland compositor the environment names answers. The X server's
+// connection is kept from the first answer until EndDisplayProbe, so that the server
+// always has a client of the program's between the probe and the window.
 bool DisplayAnswers();
-// Desktop size of the first display (or the test override); false when unknown.
+// Closes the probe's X connection; called once a window holds the video.
+void EndDisplayProbe();
+// Desktop size of the first display (or the test override); false when unknown, and
+// VideoFailureText then says why. Read with the video up; while it is down, the size last
+// read on the display the environment names answers without a video start of its own.
 bool DesktopSize(int* width, int* height);
 // The cursor and screen-saver switches, applied whenever video is up.
 void ApplyCursorState();

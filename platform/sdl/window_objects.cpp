@@ -274,6 +274,8 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_
         sdl_window::ReleaseVideo();
         return nullptr;
     }
+    // The window's video now keeps the program connected to the display.
+    sdl_window::EndDisplayProbe();
 
     WindowRecord& record = g_windows[slot];
     record = WindowRecord{};

@@ -62,12 +62,18 @@ TEST(NoDisplay, AProgramThatCannotShowItsWindowSaysWhichDisplayAndEnds) {
         const char* display;  // DISPLAY, or null for none
         const char* driver;   // SDL_VIDEODRIVER, or null for none
         std::string line;     // standard error
+        bool runtime = true;  // XDG_RUNTIME_DIR set (to an empty folder), or unset
     };
     const Case cases[] = {
         {"no DISPLAY", nullptr, nullptr, "No display: DISPLAY is not set.\n"},
         {"DISPLAY that no server answers", display.c_str(), nullptr, "Cannot open the display " + display + ".\n"},
         {"x11 asked for, DISPLAY that no server answers", display.c_str(), "x11",
          "Cannot open the display " + display + ".\n"},
+        // Without the runtime folder a display library that looks for its socket there
+        // would say so on standard error.
+        {"no DISPLAY, no XDG_RUNTIME_DIR", nullptr, nullptr, "No display: DISPLAY is not set.\n", false},
+        {"DISPLAY that no server answers, no XDG_RUNTIME_DIR", display.c_str(), nullptr,
+         "Cannot open the display " + display + ".\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +85,7 @@ TEST(NoDisplay, AProgramThatCannotShowItsWindowSaysWhichDisplayAndEnds) {
             const EnvironmentKept driver("SDL_VIDEODRIVER", c.driver);
             const EnvironmentKept wayland("WAYLAND_DISPLAY", nullptr);
             // The display servers' libraries look here for their sockets and find none.
-            const EnvironmentKept sockets("XDG_RUNTIME_DIR", runtime.c_str());
+            const EnvironmentKept sockets("XDG_RUNTIME_DIR", c.runtime ? runtime.c_str() : nullptr);
             const EnvironmentKept locale("LC_ALL", "C.UTF-8");
             const EnvironmentKept debug_output("VOMUR_DEBUG_OUTPUT", nullptr);
             return ApiInitializeLibrary() == -1 ? 0 : 1;

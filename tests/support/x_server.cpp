@@ -6,9 +6,15 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/X.h>
+#include <X11/XWDFile.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 std::string EmptyRuntimeFolder(const std::filesystem::path& parent) {
     const std::filesystem::path runtime = parent / "runtime";
@@ -54,7 +60,9 @@ std::string ReadLine(int fd, int timeout_ms) {
     }
 }
 
-XServer::XServer(const char* screen) {
+XServer::XServer(const char* screen) : XServer(XServerOptions{screen, false, ""}) {}
+
+XServer::XServer(const XServerOptions& options) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -63,12 +71,20 @@ XServer::XServer(const char* screen) {
         const int null_fd = open("/dev/null", O_WRONLY);
         dup2(null_fd, 2);
         const std::string fd_text = std::to_string(fds[1]);
-        // -noreset: the server keeps running as it is when its last client leaves. Without
-        // it, it starts over each time, refusing connections for a moment and dropping what
-        // it held; a program that opens and closes its connection now and then (the engine
-        // does while it starts) would find no display at times.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        // -noreset (unless asked otherwise): the server keeps running as it is when its last
+        // client leaves. Without it, it starts over each time, refusing connections for a
+        // moment and dropping what it held; a test that connects now and then would find no
+        // display at times.
+        std::vector<const char*> arguments{"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", options.screen,
+                                           "-nolisten", "tcp"};
+        if (!options.resets_when_empty) arguments.push_back("-noreset");
+        if (!options.screen_file_folder.empty()) {
+            arguments.push_back("-fbdir");
+            arguments.push_back(options.screen_file_folder.c_str());
+            arguments.push_back("-br");
+        }
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         std::_Exit(127);
     }
     close(fds[1]);
@@ -83,4 +99,39 @@ XServer::~XServer() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
+}
+
+WindowPixels ReadScreenFile(const std::string& screen_file_folder) {
+    // The file is the screen in the X window dump format: a header of big-endian 32-bit
+    // fields, a colour table, then the rows of pixels.
+    std::ifstream file(screen_file_folder + "/Xvfb_screen0", std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto field = [&](std::size_t index) {
+        const std::size_t at = index * 4;
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
+    };
+    WindowPixels screen;
+    if (bytes.size() < sz_XWDheader) return screen;
+    const std::size_t header_size = field(0);
+    const std::size_t bits_per_pixel = field(11);
+    const std::size_t bytes_per_line = field(12);
+    const std::size_t colours = field(19);
+    const std::size_t width = field(4);
+    const std::size_t height = field(5);
+    const std::size_t pixels_at = header_size + colours * sz_XWDColor;
+    if (bits_per_pixel != 32 || pixels_at + bytes_per_line * height > bytes.size()) return screen;
+    const bool low_byte_first = field(7) == LSBFirst;
+    screen.width = static_cast<int>(width);
+    screen.height = static_cast<int>(height);
+    screen.pixels.reserve(width * height);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const unsigned char* p = &bytes[pixels_at + y * bytes_per_line + x * 4];
+            screen.pixels.push_back(low_byte_first
+                                        ? std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]
+                                        : std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+        }
+    }
+    return screen;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/test_limit.h"
+#include "tests/support/x_windows.h"
 
 // An empty folder "runtime" made in `parent`, open to its owner alone, for XDG_RUNTIME_DIR:
 // the display servers' client libraries look there for their sockets and find none.
@@ -21,10 +22,22 @@ bool ProgramExists(const char* name);
 // or end.
 std::string ReadLine(int fd, int timeout_ms = TestWaitMs());
 
+struct XServerOptions {
+    // One screen of this size and depth ("WIDTHxHEIGHTxDEPTH").
+    const char* screen = "1024x768x24";
+    // True: the server starts over whenever its last client leaves (Xvfb's own default, as
+    // under xvfb-run); false: it keeps running as it is (-noreset).
+    bool resets_when_empty = false;
+    // When not empty, a folder where the server keeps its screen as a file, which
+    // ReadScreenFile reads without connecting; the root window is black then.
+    std::string screen_file_folder;
+};
+
 class XServer {
 public:
     // One screen of `screen` ("WIDTHxHEIGHTxDEPTH").
     explicit XServer(const char* screen = "1024x768x24");
+    explicit XServer(const XServerOptions& options);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -35,3 +48,8 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// The screen of a server started with a screen-file folder, read from its file; empty
+// (0 x 0) when the file cannot be read. No connection is made, so a test can watch the
+// screen without being a client that the server counts.
+WindowPixels ReadScreenFile(const std::string& screen_file_folder);

@@ -1,0 +1,79 @@
+// The test program's own `connect`, before the C library's, for every library the program
+// loads: see refused_x_connection.h.
+#include "tests/core/refused_x_connection.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Kept in memory shared with the processes forked later (SDL shows its message box from
+// one), so that their openings count with the program's.
+struct Openings {
+    std::atomic<int> refused{0};
+    std::atomic<int> made{0};
+    // The last opening began on the abstract socket and failed: the file's socket, tried
+    // next, belongs to the same opening.
+    std::atomic<bool> file_attempt_follows{false};
+};
+Openings* g_openings = nullptr;
+
+constexpr char kXSocketPrefix[] = "/tmp/.X11-unix/X";
+
+enum class XSocket { kNone, kAbstract, kFile };
+
+XSocket KindOf(const sockaddr* address, socklen_t length) {
+    if (address == nullptr || address->sa_family != AF_UNIX) return XSocket::kNone;
+    const auto* unix_address = reinterpret_cast<const sockaddr_un*>(address);
+    const std::size_t path_length = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+    const std::size_t prefix_length = sizeof kXSocketPrefix - 1;
+    const char* path = unix_address->sun_path;
+    if (path_length > prefix_length && path[0] == '\0' && std::memcmp(path + 1, kXSocketPrefix, prefix_length) == 0) {
+        return XSocket::kAbstract;
+    }
+    if (path_length >= prefix_length && std::memcmp(path, kXSocketPrefix, prefix_length) == 0) return XSocket::kFile;
+    return XSocket::kNone;
+}
+
+}  // namespace
+
+void RefuseXOpening(int number) {
+    if (g_openings == nullptr) {
+        void* shared = mmap(nullptr, sizeof(Openings), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) std::abort();
+        g_openings = new (shared) Openings;
+    }
+    g_openings->made = 0;
+    g_openings->file_attempt_follows = false;
+    g_openings->refused = number;
+}
+
+int XOpeningsMade() { return g_openings != nullptr ? g_openings->made.load() : 0; }
+
+extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
+    using Connect = int (*)(int, const sockaddr*, socklen_t);
+    static const auto next_connect = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "connect"));
+    const XSocket kind = KindOf(address, length);
+    if (kind == XSocket::kNone || g_openings == nullptr) return next_connect(fd, address, length);
+    Openings& openings = *g_openings;
+    const bool same_opening = kind == XSocket::kFile && openings.file_attempt_follows.exchange(false);
+    openings.file_attempt_follows = false;
+    const int number = same_opening ? openings.made.load() : ++openings.made;
+    int result = -1;
+    if (number == openings.refused) {
+        errno = ECONNREFUSED;
+    } else {
+        result = next_connect(fd, address, length);
+    }
+    if (result != 0 && kind == XSocket::kAbstract) openings.file_attempt_follows = true;
+    return result;
+}
