@@ -160,6 +160,11 @@ bool InstallConsoleStandardOutput() {
     std::FILE* stream = fopencookie(&g_standard_output, "w", functions);
     if (stream == nullptr) return false;
     std::setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    // The stream writes to descriptor 1 and answers fileno() with it, as the stream it
+    // replaces did: isatty(fileno(stdout)) still tells of the terminal, and a writer that
+    // takes the descriptor (std::cout after sync_with_stdio(false)) still reaches the output,
+    // unconverted, instead of writing to no descriptor at all.
+    stream->_fileno = STDOUT_FILENO;
     // Run before main, this may come before the C++ library has made its standard streams:
     // the Init object makes them now (and only once), so that std::cout is there to take
     // the buffer.

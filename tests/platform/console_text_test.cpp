@@ -54,7 +54,7 @@ struct PipedRun {
 };
 
 // Runs the program under LC_ALL=`locale` with its standard output on a pipe, read to its end.
-PipedRun RunWithStandardOutputOnAPipe(const char* program, const char* locale) {
+PipedRun RunWithStandardOutputOnAPipe(const char* program, const char* locale, const char* argument = nullptr) {
     PipedRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -65,7 +65,7 @@ PipedRun RunWithStandardOutputOnAPipe(const char* program, const char* locale) {
         if (dup2(out[1], STDOUT_FILENO) < 0) std::_Exit(126);
         close(out[0]);
         close(out[1]);
-        execl(program, program, static_cast<char*>(nullptr));
+        execl(program, program, argument, static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     close(out[1]);
@@ -178,4 +178,13 @@ TEST(ConsoleText, AProgramsCAndCppStandardOutputComesOutConvertedAndInOrder) {
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << c.locale;
         EXPECT_EQ(run.out, c.out) << c.locale;
     }
+}
+
+// After sync_with_stdio(false) std::cout writes to the descriptor of stdout itself: its text
+// comes out unconverted (the CP932 bytes of this file's literals), but it comes out, and stdout answers with descriptor 1.
+TEST(ConsoleText, CppOutputUnsyncedFromTheCLibraryStillReachesTheOutputUnconverted) {
+    const PipedRun run = RunWithStandardOutputOnAPipe(VOMUR_CONSOLE_PROGRAM, "C.UTF-8", "unsynced");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.out, Utf8(u8"1 printf ゲーム fileno 1\n") + "2 cout endl ファイル\n3 cout at exit");
 }
