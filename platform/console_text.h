@@ -16,7 +16,8 @@ void WriteConsoleText(int fd, const char* text, std::size_t length);
 void WriteStandardErrorLine(const char* text);
 // Makes `stdout` a stream that writes what it is given (CP932) converted to descriptor 1,
 // buffered as the C library buffers standard output, and has std::cout write into that stream.
-// A later std::ios::sync_with_stdio(false) gives std::cout the C++ library's own buffer on the
-// stream's descriptor, which the stream does not have: std::cout then writes nothing. False
-// when the stream cannot be made (standard output and std::cout then stay as they were).
+// The stream answers fileno() with descriptor 1. A later std::ios::sync_with_stdio(false)
+// gives std::cout the C++ library's own buffer on that descriptor: its bytes then come out
+// unconverted, and not in order with the C functions. False when the stream cannot be made
+// (standard output and std::cout then stay as they were).
 bool InstallConsoleStandardOutput();

@@ -25,7 +25,9 @@ DWORD g_foreground_lock_timeout = 0;
 int g_desktop_override_width = 0;
 int g_desktop_override_height = 0;
 
-// The desktop size as last read with the video up, and the display it was read on.
+// The desktop size as last read with the video up, and the display it was read on; kept
+// from a question asked with the video down until the video next goes down after being up
+// for something else (a window).
 struct DesktopReading {
     int width = 0;
     int height = 0;
@@ -141,6 +143,8 @@ void ReleaseVideo() {
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         g_video_thread = 0;
+        // The desktop may change while no video is up: the next question reads it again.
+        g_desktop = DesktopReading{};
         // With nothing else of SDL in use, end it fully: that also closes its desktop-bus
         // connection, which ending the video part alone leaves open.
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();

@@ -233,7 +233,9 @@ TEST_P(BadArgument, IsRefusedWithoutBringingTheEngineDown) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(session.dir().ReadFile("result"), std::to_string(c.result));
     EXPECT_EQ(MaskedLog(call_log_path), c.log);
-    if (c.state == State::kAfterEnd) EXPECT_EQ(MaskedLog(dump_path), kEmptyAllocationDump);
+    if (c.state == State::kAfterEnd) {
+        EXPECT_EQ(MaskedLog(dump_path), kEmptyAllocationDump);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, BadArgument, ::testing::ValuesIn(kCases),

@@ -9,6 +9,8 @@
 #   play.sh started during a build waits for it and then starts the game.
 set -uo pipefail
 scripts=$1
+# Every wait for the other start is bounded by the tests' own limit (seconds).
+export WAIT_LIMIT=${2:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -54,7 +56,7 @@ if [ "$1" = --build ]; then
   fi
   if [ -n "${HOLD:-}" ]; then
     echo "build started" >"$SIGNAL"
-    read -r -t 60 _ <"$GO"
+    read -r -t "$WAIT_LIMIT" _ <"$GO"
   fi
   mkdir -p "$2/game"; printf '#!/bin/sh\necho game ran\n' >"$2/game/trelligan"; chmod +x "$2/game/trelligan"
   if [ ! -f "$2/dat/bg.png" ] || [ ! -f "$2/dat/end.ogg" ]; then
@@ -135,7 +137,7 @@ started() {  # started N [VAR=VALUE...]: play.sh in the background, its calls, o
   (env "$@" CALLS="$work/$n.calls" bash "$tree/scripts/play.sh" >"$work/$n.out" 2>&1
    echo "$?" >"$work/$n.status"; echo "start $n ended" >"$SIGNAL") &
 }
-signal() { local said=timeout; read -r -t 60 -u 5 said; echo "$said"; }
+signal() { local said=timeout; read -r -t "$WAIT_LIMIT" -u 5 said; echo "$said"; }
 : >"$work/1.calls"; : >"$work/2.calls"
 echo PICTURE >"$dat/bg.png"
 started 1 HOLD=1

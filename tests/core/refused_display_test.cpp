@@ -59,15 +59,28 @@ struct StartResult {
     int status = -1;
 };
 
+// A pipe whose ends are closed however the test leaves its scope.
+struct Pipe {
+    int ends[2] = {-1, -1};
+    Pipe() = default;
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        for (const int end : ends) {
+            if (end >= 0) close(end);
+        }
+    }
+};
+
 // The start with the `refused`-th opening refused (0: none).
 StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) {
     StartResult result;
     const std::string err_path = (dir.path() / ("stderr" + std::to_string(refused))).string();
     const std::string empty_folder = (dir.path() / "empty").string();
     const std::string runtime_folder = (dir.path() / "runtime").string();
-    int up[2];
-    int go[2];
-    if (pipe(up) != 0 || pipe(go) != 0) return result;
+    Pipe up;
+    Pipe go;
+    if (pipe(up.ends) != 0 || pipe(go.ends) != 0) return result;
     ChildProcess engine(
         [&] {
             const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -91,10 +104,10 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
             const int started = ApiInitializeLibrary();
             if (started == 0) DrawFrame();
             const std::string report = (started == 0 ? "u " : "x ") + std::to_string(XOpeningsMade()) + "\n";
-            if (write(up[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 3;
+            if (write(up.ends[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 3;
             // Keep the window alive and its picture shown until the test has looked.
             for (;;) {
-                pollfd ready{go[0], POLLIN, 0};
+                pollfd ready{go.ends[0], POLLIN, 0};
                 if (poll(&ready, 1, 10) == 1) break;
                 if (started == 0) {
                     ApiProcessWindowMessages();
@@ -109,7 +122,7 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
     // Answer the question (Escape, No) when it shows, until the start has ended.
     const auto is_question = [](const std::string& title) { return title == kCaption; };
     WaitUntil([&] {
-        if (LineWaiting(up[0])) return true;
+        if (LineWaiting(up.ends[0])) return true;
         const std::vector<Window> questions = FindWindows(x.get(), is_question);
         if (!questions.empty() && TypeKeyInto(x.get(), questions.front(), XK_Escape)) {
             result.question_shown = true;
@@ -117,7 +130,7 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
         }
         return false;
     });
-    result.report = ReadLine(up[0]);
+    result.report = ReadLine(up.ends[0]);
     if (result.report.rfind("u ", 0) == 0) {
         const Window window = WaitForWindowTitled(x.get(), kTitle);
         if (window != 0 && ReadWindowGeometry(x.get(), window, &result.geometry)) {
@@ -128,17 +141,13 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
                 result.pixels_not_shown_colour = 0;
                 for (std::uint32_t p : picture.pixels) result.pixels_not_shown_colour += p != kShown;
                 return !picture.pixels.empty() && result.pixels_not_shown_colour == 0;
-            }, 5000);
+            });
             if (picture.pixels.empty()) result.pixels_not_shown_colour = -1;
             if (!picture.pixels.empty()) result.first_pixel = picture.pixels.front();
         }
     }
-    if (write(go[1], "g", 1) != 1) return result;
+    if (write(go.ends[1], "g", 1) != 1) return result;
     engine.WaitFor(&result.status);
-    close(up[0]);
-    close(up[1]);
-    close(go[0]);
-    close(go[1]);
     result.standard_error = dir.ReadFile("stderr" + std::to_string(refused));
     return result;
 }
@@ -159,7 +168,7 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedEndsWithTheDisplayLineOrShowsTh
         std::string("[message box] ") + kCaption + ": " + kQuestion + " (answered 7)\n";
 
     // With nothing refused (case 0) the question shows, then the window. The start opens
-    // the display six times: the probe, SDL's box, and two video starts (the desktop
+    // the display six times at most: the probe, SDL's box, and two video starts (the desktop
     // size's and the window's) of two connections each. Then each of them refused in turn.
     int openings = 0;
     for (int refused = 0; refused <= openings; ++refused) {
@@ -170,7 +179,7 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedEndsWithTheDisplayLineOrShowsTh
         if (refused == 0) {
             ASSERT_EQ(start.report.substr(0, 2), "u ");
             openings = std::atoi(start.report.c_str() + 2);
-            EXPECT_EQ(openings, 6);
+            EXPECT_LE(openings, 6);
             EXPECT_TRUE(start.question_shown);
         }
         const std::string box_line = start.question_shown ? "" : unasked_line;

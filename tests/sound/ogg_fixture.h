@@ -6,6 +6,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -103,24 +104,18 @@ inline std::vector<std::size_t> OggPageStarts(const Bytes& file) {
     return starts;
 }
 
-// The page checksum: CRC-32 of polynomial 0x04C11DB7, most significant bit first, starting
-// from 0, with no final inversion, over the page with its CRC field zeroed.
-inline std::uint32_t OggCrc(const unsigned char* bytes, std::size_t count) {
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc ^= static_cast<std::uint32_t>(bytes[i]) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
-// Makes the CRC of the page at `start` right for the bytes it now holds.
+// Makes the CRC of the page at `start` right for the bytes it now holds (libogg's own
+// checksum, over the page as its header gives it).
 inline void SetOggPageCrc(Bytes& file, std::size_t start) {
     const std::size_t length = OggPageBytes(file, start);
     if (length == 0) return;
-    for (std::size_t i = 0; i < 4; ++i) file[start + kOggCrcAt + i] = 0;
-    const std::uint32_t crc = OggCrc(file.data() + start, length);
-    for (std::size_t i = 0; i < 4; ++i) file[start + kOggCrcAt + i] = static_cast<unsigned char>(crc >> (8 * i));
+    const std::size_t header = std::min(length, kOggPageHeaderBytes + file[start + 26]);
+    ogg_page page{};
+    page.header = file.data() + start;
+    page.header_len = static_cast<long>(header);
+    page.body = file.data() + start + header;
+    page.body_len = static_cast<long>(length - header);
+    ogg_page_checksum_set(&page);
 }
 
 inline std::uint64_t OggGranule(const Bytes& file, std::size_t start) {

@@ -120,7 +120,9 @@ WindowPixels ReadScreenFile(const std::string& screen_file_folder) {
     const std::size_t width = field(4);
     const std::size_t height = field(5);
     const std::size_t pixels_at = header_size + colours * sz_XWDColor;
-    if (bits_per_pixel != 32 || pixels_at + bytes_per_line * height > bytes.size()) return screen;
+    if (bits_per_pixel != 32 || bytes_per_line < width * 4 || pixels_at + bytes_per_line * height > bytes.size()) {
+        return screen;
+    }
     const bool low_byte_first = field(7) == LSBFirst;
     screen.width = static_cast<int>(width);
     screen.height = static_cast<int>(height);

@@ -23,9 +23,11 @@ constexpr UINT kFrontCopyPeriod = 17;
 // A blank wait never polls for longer than this: a display that stops answering cannot
 // hold the program.
 constexpr DWORD kBlankPollLimitMs = 100;
-// A blank is a small part of the 60 Hz frame (1.4 of its 16.7 ms): two moments inside a
-// blank less than half a frame apart are inside the same one.
-constexpr DWORD kSameBlankMs = 8;
+// A blank lasts 1.4 of the 60 Hz frame's 16.7 ms: two moments inside blanks less than 3 ms
+// apart (the blank and the millisecond clock's rounding) are inside the same one, and
+// moments in two blanks are a frame apart less that. A wait that woke late, past its blank,
+// thus never makes the next blank count as had.
+constexpr DWORD kSameBlankMs = 3;
 
 // Draws the on-screen log over the frame, once text was sent to it, over the whole
 // screen without blending or tint; the draw settings are put back after, with the
