@@ -76,7 +76,8 @@ int SetHardwareRendering(int flag);
 int SetTempPrimaryMode(int flag);
 int StartScreen(HWND window);
 // 0 done or nothing to do, kScreenModeFellBack (-2) done but fell back to 640 x 480 x 16,
-// -1 failure.
+// -1 failure. -1 for a width, height, depth or refresh rate keeps the one in use; the others
+// are kept as asked for, and the end puts the mode back to them.
 constexpr int kScreenModeFellBack = -2;
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh_rate);
 // `dirty_area` in client coordinates, or null for the whole screen.

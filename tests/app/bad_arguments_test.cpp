@@ -4,7 +4,7 @@
 // after its end. After the end every entry answers as before the start and makes nothing:
 // a start and an end that follow the call list no block left in the engine's allocation
 // dump; a key or pad read gives 0 and writes no byte, though a key was down at the
-// engine's last read. Each case runs in a child of its own, so a crash fails that case alone.
+// engine's last read; a colour value is 0, made in no screen format. Each case runs in a child of its own, so a crash fails that case alone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -190,6 +190,9 @@ const Case kCases[] = {
      "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
     {"DividedLoadWithNoRow", State::kEngineUp, [] { return DividedLoad("img.bmp", 2, 0); }, -1,
      "T:グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"},
+    {"ColorValueBeforeStart", State::kBeforeStart, [] { return static_cast<int>(ApiMakeColorValue(10, 20, 30)); }, 0,
+     ""},
+    {"ColorValueAfterEnd", State::kAfterEnd, [] { return static_cast<int>(ApiMakeColorValue(10, 20, 30)); }, 0, ""},
     {"KeyReadAfterEnd", State::kAfterEnd, TwoKeyReads, 0, "", true},
     {"PadReadAfterEnd", State::kAfterEnd, TwoPadReads, 0, "", true},
 };

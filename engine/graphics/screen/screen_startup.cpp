@@ -86,12 +86,25 @@ int StartScreen(HWND window) {
 // The output a start chose (software rendering shown through the window, by request or as
 // the fall-back) ends with the screen: after the end the screen is down, and its fonts and
 // flips refused, as before the first start; the next start chooses again from the request.
+// So does what the start found out about the display: the mode goes back to the one asked
+// for (the start's defaults, its fall-backs and the depth the display was in are dropped),
+// and the depth in force and the colour format read from the display are unknown again, so
+// that colour values are made as before the first start and the next start asks for what
+// the first asked for.
 int EndScreen() {
     TerminateDirectDraw();
     ScreenState* screen = GetScreenState();
     screen->graphics_initialised = 0;
     screen->gdi_output = 0;
     screen->software_render = 0;
+    screen->width = screen->asked_width;
+    screen->height = screen->asked_height;
+    screen->requested_depth = screen->asked_depth;
+    screen->refresh_rate = screen->asked_refresh_rate;
+    screen->current_depth = 0;
+    screen->pixel_format = DDPIXELFORMAT{};
+    screen->color_format = ColorFormat{};
+    screen->format_index = 0;
     return 0;
 }
 
@@ -352,6 +365,10 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh_rat
     DrawSettingsBlock* settings = GetDrawSettings();
     const std::uint32_t kept_key = settings->transparent_color;
     const bool keep_key = screen->directdraw_initialised != 0;
+    if (width != -1) screen->asked_width = width;
+    if (height != -1) screen->asked_height = height;
+    if (bits != -1) screen->asked_depth = bits;
+    if (refresh_rate != -1) screen->asked_refresh_rate = refresh_rate;
     if (width == -1) width = screen->width;
     if (height == -1) height = screen->height;
     if (bits == -1) bits = screen->requested_depth;

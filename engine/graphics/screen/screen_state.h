@@ -32,12 +32,19 @@ struct ScreenState {
     std::int32_t chosen_device_valid;
     HWND window;
 
-    // Screen format.
+    // Screen format. The size, depth and refresh rate in use: what was asked for, with the
+    // start's defaults (640 x 480 x 16), its fall-backs and the depth it found the display in.
     std::int32_t width;
     std::int32_t height;
     std::int32_t requested_depth;
     std::int32_t current_depth;
     std::int32_t refresh_rate;
+    // The size, depth and refresh rate as asked for through ChangeScreenMode (0: never
+    // asked, the start's default); the end puts the ones in use back to them.
+    std::int32_t asked_width;
+    std::int32_t asked_height;
+    std::int32_t asked_depth;
+    std::int32_t asked_refresh_rate;
     DDPIXELFORMAT pixel_format;
     ColorFormat color_format;
     std::int32_t format_index;  // 0 R5G6B5, 1 X1R5G5B5, 2 X8R8G8B8, 3 other
