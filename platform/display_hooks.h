@@ -1,6 +1,7 @@
 // Seams inside the platform layer for tests of the screen code: capture of every frame
-// shown in a window, surfaces made lost as after a display change, and display modes the
-// display refuses. The engine never includes this header; platform/testing/ wraps it.
+// shown in a window, surfaces made lost as after a display change, display modes the
+// display refuses, and the probe for a display before any window. The engine never
+// includes this header; platform/testing/ wraps it.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +36,10 @@ struct RefusedMode {
     int refresh;
 };
 void SetRefusedDisplayModes(const std::vector<RefusedMode>& modes, bool all_but_default);
+
+// What the display probe answers now: whether something can be shown, from video that is up
+// or, before that, from the X server or Wayland compositor the environment names
+// (platform/sdl/display_probe.cpp).
+bool DisplayProbeAnswers();
 
 }  // namespace platform_hooks

@@ -1,8 +1,9 @@
 // Seams inside the platform layer for tests of the input code: scripted key and
-// controller states in place of the real devices, failure injection for every creation
-// step of the input-device objects, and a record of the calls that tests check (device
-// creation, acquisition, effects, rumble). The engine never includes this header;
-// platform/testing/input_testing.h wraps it for tests.
+// controller states in place of the real devices, keys pressed in the window system's own
+// key states, failure injection for every creation step of the input-device objects, and
+// a record of the calls that tests check (device creation, acquisition, effects, rumble).
+// The engine never includes this header; platform/testing/input_testing.h wraps it for
+// tests.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,15 @@ struct RumbleRecord {
     std::uint32_t duration_ms;
 };
 std::vector<RumbleRecord> TakeRumbleRecords();
+
+// ---- the window system's key states ------------------------------------------------------
+// With no script on, the keyboard reads the key states the window system (SDL) keeps, by
+// the keys' places: SDL's scancodes, the keyboard's USB HID usage numbers.
+// The key at `place` is down there from now on, without a key event. False when the window
+// system keeps no state for that place.
+bool PressWindowSystemKey(int place);
+// The window system's keyboard reset: every key down there goes up, with its key-up event.
+void ResetWindowSystemKeys();
 
 // ---- failure injection ---------------------------------------------------------------------
 // After `skip` calls of the named step succeeded, the next `count` calls fail (a

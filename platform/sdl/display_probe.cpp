@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/display_hooks.h"
 #include "platform/sdl/window_internal.h"
 
 namespace {
@@ -78,3 +79,5 @@ void EndDisplayProbe() {
 }
 
 }  // namespace sdl_window
+
+bool platform_hooks::DisplayProbeAnswers() { return sdl_window::DisplayAnswers(); }

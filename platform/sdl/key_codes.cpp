@@ -242,4 +242,15 @@ void ReleaseAllScriptedKeys() {
     if (changed) sdl_input::SignalKeyboardListeners();
 }
 
+bool PressWindowSystemKey(int place) {
+    int count = 0;
+    // SDL hands out its own array of key states, the one its video driver writes.
+    auto* keys = const_cast<Uint8*>(SDL_GetKeyboardState(&count));
+    if (keys == nullptr || place < 0 || place >= count) return false;
+    keys[place] = 1;
+    return true;
+}
+
+void ResetWindowSystemKeys() { SDL_ResetKeyboard(); }
+
 }  // namespace platform_hooks

@@ -1,5 +1,5 @@
 // Test hooks for the screen: the frame capture, refused display modes, failing locks, the
-// X1R5G5B5 display and video memory as scoped objects.
+// X1R5G5B5 display and video memory as scoped objects, and the display probe.
 #include "platform/testing/display_testing.h"
 
 #include "platform/video/display_internal.h"
@@ -21,3 +21,5 @@ SixteenBitDisplayAs555::~SixteenBitDisplayAs555() { display::SetSixteenBitAs555(
 
 DisplayWithVideoMemory::DisplayWithVideoMemory() { display::SetVideoMemory(true); }
 DisplayWithVideoMemory::~DisplayWithVideoMemory() { display::SetVideoMemory(false); }
+
+bool DisplayAnswersForTesting() { return platform_hooks::DisplayProbeAnswers(); }

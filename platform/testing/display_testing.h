@@ -1,6 +1,6 @@
 // Test hooks for the screen: capture of every frame shown in a window, lost surfaces,
 // refused display modes, failing surface locks, an X1R5G5B5 16-bit display and video
-// memory, each undone when the object goes away.
+// memory, each undone when the object goes away; and the display probe's answer.
 #pragma once
 
 #include <vector>
@@ -60,3 +60,9 @@ public:
     DisplayWithVideoMemory(const DisplayWithVideoMemory&) = delete;
     DisplayWithVideoMemory& operator=(const DisplayWithVideoMemory&) = delete;
 };
+
+// What the platform's display probe answers now, as a window's video start and a message box
+// ask it: true when video is up on a driver with a display or, before that, when the X
+// server (DISPLAY) or the Wayland compositor (WAYLAND_DISPLAY, under XDG_RUNTIME_DIR unless
+// absolute) the environment names takes a connection.
+bool DisplayAnswersForTesting();

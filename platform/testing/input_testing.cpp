@@ -31,3 +31,6 @@ FailInputStep::FailInputStep(const char* step, int count, int skip) : step_(step
     platform_hooks::SetInputFailure(step, count, skip);
 }
 FailInputStep::~FailInputStep() { platform_hooks::SetInputFailure(step_.c_str(), 0); }
+
+bool PressPhysicalKey(KeyPlace place) { return platform_hooks::PressWindowSystemKey(place); }
+void ReleasePhysicalKeys() { platform_hooks::ResetWindowSystemKeys(); }

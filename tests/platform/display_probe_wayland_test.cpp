@@ -1,4 +1,4 @@
-// The Wayland side of the display probe (platform/sdl/display_probe.cpp), before any video is
+// The Wayland side of the display probe (DisplayAnswersForTesting), before any video is
 // up: the compositor that WAYLAND_DISPLAY names (under XDG_RUNTIME_DIR, or an absolute path)
 // answers when its socket takes a connection, and the probe leaves no socket of its own open,
 // whatever the answer. The tests listen on a socket of their own in a private runtime folder,
@@ -13,14 +13,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/display_testing.h"
 #include "tests/support/environment_kept.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_server.h"
-
-// The probe, as platform/sdl/window_internal.h declares it (a header that needs SDL's own).
-namespace sdl_window {
-bool DisplayAnswers();
-}
 
 namespace {
 
@@ -54,7 +50,7 @@ bool ProbeLeavingNoDescriptor(const char* wayland_display, const char* runtime) 
     const EnvironmentKept wayland("WAYLAND_DISPLAY", wayland_display);
     const EnvironmentKept folder("XDG_RUNTIME_DIR", runtime);
     const int before = OpenDescriptors();
-    const bool answered = sdl_window::DisplayAnswers();
+    const bool answered = DisplayAnswersForTesting();
     EXPECT_EQ(OpenDescriptors(), before) << wayland_display;
     return answered;
 }
