@@ -112,6 +112,7 @@ enum class Output {
     kInterruptedPipe,  // a pipe of one page: once a write has filled it, SIGUSR1 interrupts
                        // that write, then the pipe is read to its end
 };
+constexpr const char* kOutputNames[] = {"/dev/full", "closed pipe", "full pipe", "pipe", "interrupted pipe"};
 
 struct OutputCaseRun {
     std::string out;     // what came through the pipe
@@ -362,8 +363,8 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
             ScopedTempDir dir;
             const std::string path = (dir.path() / c.file_name).string();
             const OutputCaseRun run = RunOutputCase(build.program, c.what, c.output, path);
-            const std::string where = std::string(c.what) + " " + std::to_string(static_cast<int>(c.output)) +
-                                      ", " + build.name;
+            const std::string where =
+                std::string(c.what) + " on " + kOutputNames[static_cast<int>(c.output)] + ", " + build.name;
             EXPECT_TRUE(WIFEXITED(run.status)) << where << ": status " << run.status;
             EXPECT_EQ(WEXITSTATUS(run.status), 0) << where;
             EXPECT_EQ(run.report, c.report) << where;
