@@ -4,7 +4,8 @@
 // clock, so N flips take N frames, in every output mode: GDI output in a window and in
 // full screen, a front-buffer target (and front and back targets in turn), a real window
 // under Xvfb, and Direct3D in a window and in full screen (Mesa's GL on SDL's off-screen
-// driver, counted as hardware; skipped where no GL context can be made, except in CI).
+// driver, counted as hardware). A case skips where Xvfb or a GL context it needs is
+// missing, except in CI, where it fails.
 // Each case runs in a child process of its own.
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_P(FlipPace, EachFlipShowsInTheNextBlank) {
     std::string display;
     std::optional<XServer> server;
     if (c.display == Display::kXvfb) {
-        if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!ProgramExists("Xvfb")) return NoXvfb();
         server.emplace();
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         display = server->display();
