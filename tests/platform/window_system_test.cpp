@@ -65,6 +65,15 @@ int Finish(const Child& c) {
 
 LRESULT PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
+// The record of a class named `name` whose windows record their messages.
+WNDCLASSEXA RecordingClass(const char* name) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = name;
+    return wc;
+}
+
 void RunningCopy() {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -139,10 +148,7 @@ TEST_F(WindowTest, ASearchThatFindsNoneHoldsTheClassUntilItsWindowOrTheClassIsGo
     EXPECT_TRUE(std::filesystem::exists(other_path));
     {
         FailCall fail_once("RegisterClassExA", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = "AnotherClass";
+        const WNDCLASSEXA wc = RecordingClass("AnotherClass");
         EXPECT_EQ(RegisterClassExA(&wc), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(other_path));
@@ -195,10 +201,7 @@ TEST_F(WindowTest, InjectedFailuresOfCreationCalls) {
 
     {
         FailCall fail_once("RegisterClassExA", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = "AnotherClass";
+        const WNDCLASSEXA wc = RecordingClass("AnotherClass");
         EXPECT_EQ(RegisterClassExA(&wc), 0);
         EXPECT_NE(RegisterClassExA(&wc), 0);
         EXPECT_EQ(RegisterClassExA(&wc), 0);  // already registered
