@@ -114,7 +114,8 @@ TEST(WindowInstanceLock, ASecondCopyFindsTheRunningOneUntilItsWindowIsGone) {
 
 // Finding no copy running and taking the class's lock are one step: the search keeps the
 // lock for the window to come, so another copy searching now finds this one. It ends with
-// the class's window, when the class is unregistered, or when its registration fails.
+// the class's window, when the class is unregistered, or when its registration fails. A
+// class may be named by its atom.
 TEST_F(WindowTest, ASearchThatFindsNoneHoldsTheClassUntilItsWindowOrTheClassIsGone) {
     const std::string lock_path = platform_hooks::InstanceLockPath(kClass);
     const auto held_elsewhere = [](const char* class_name) {
@@ -141,6 +142,16 @@ TEST_F(WindowTest, ASearchThatFindsNoneHoldsTheClassUntilItsWindowOrTheClassIsGo
     EXPECT_TRUE(std::filesystem::exists(lock_path));
     EXPECT_TRUE(UnregisterClassA(kClass, nullptr));
     EXPECT_FALSE(std::filesystem::exists(lock_path));
+
+    // A search by the class's atom is the same search.
+    const WNDCLASSEXA atom_class = RecordingClass("AtomClass");
+    const ATOM atom = RegisterClassExA(&atom_class);
+    ASSERT_NE(atom, 0);
+    const std::string atom_path = platform_hooks::InstanceLockPath("AtomClass");
+    EXPECT_EQ(FindWindowA(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(atom)), nullptr), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(atom_path));
+    EXPECT_TRUE(UnregisterClassA("AtomClass", nullptr));
+    EXPECT_FALSE(std::filesystem::exists(atom_path));
 
     // So does a registration that fails.
     const std::string other_path = platform_hooks::InstanceLockPath("AnotherClass");
