@@ -159,6 +159,9 @@ int SeekOggVorbisSound(SoundConvertRecord* record, std::uint32_t frame);
 int CloseAcmConverter(SoundConvertRecord* record);
 int CloseOggVorbisSound(SoundConvertRecord* record);
 std::int64_t GetAcmPcmBytes(SoundConvertRecord* record);
+// The PCM bytes one block of the compressed source gives (ADPCM converts whole blocks
+// only); 0 when the compression manager cannot tell.
+std::uint32_t AcmSourceBlockPcmBytes(SoundConvertRecord* record);
 std::int64_t GetOggVorbisPcmBytes(SoundConvertRecord* record);
 std::int64_t GetOggVorbisBufferBytes(SoundConvertRecord* record);
 // Opens the two compression streams and sets the output format (shared by the
