@@ -1,8 +1,7 @@
 // The Ogg Vorbis reader behind platform/vorbis_file.h: libvorbisfile's OggVorbis_File
 // held in a record of our own, with the caller's callbacks handed through unchanged. A
-// stream whose headers the library would take but cannot decode safely is refused at the
-// open: the first link's before the library gets the stream, a chained stream's later
-// links' once the library has found them.
+// stream whose pages or headers the library would take but cannot decode safely, or would
+// fail on after keeping what it read, is refused before the library gets it.
 #include <vorbis/vorbisfile.h>
 
 #include <new>
@@ -17,8 +16,7 @@ struct OggVorbisReader {
 static_assert(kOggVorbisHole == OV_HOLE, "hole code");
 
 OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks) {
-    if (callbacks.tell == nullptr) return nullptr;
-    if (!audio::VorbisSetupDecodable(source, callbacks, callbacks.tell(source))) return nullptr;
+    if (!audio::VorbisStreamDecodable(source, callbacks)) return nullptr;
     auto* reader = new (std::nothrow) OggVorbisReader;
     if (reader == nullptr) return nullptr;
     ov_callbacks ov{};
@@ -29,15 +27,6 @@ OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks
     if (ov_open_callbacks(source, &reader->file, nullptr, 0, ov) != 0) {
         delete reader;
         return nullptr;
-    }
-    // The opening reads only the first link's headers into a decoder; each later link of a
-    // chained stream brings headers of its own, checked where the library found the link.
-    const long links = ov_streams(&reader->file);
-    for (long link = 1; link < links && reader->file.offsets != nullptr; ++link) {
-        if (!audio::VorbisSetupDecodable(source, callbacks, reader->file.offsets[link])) {
-            OggVorbisClose(reader);
-            return nullptr;
-        }
     }
     return reader;
 }

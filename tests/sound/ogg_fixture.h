@@ -1,6 +1,7 @@
 // Ogg Vorbis files for the sound tests: a small stereo file encoded by the asset tool's
 // encoder, and the page-level edits a test makes to one (the page walk, a page's granule
-// position and its CRC made right again, so that the reader still takes the page).
+// position or serial number and its CRC made right again, so that the reader still takes
+// the page).
 #pragma once
 
 #include <ogg/ogg.h>
@@ -18,6 +19,7 @@ namespace sound_test {
 
 constexpr std::size_t kOggPageHeaderBytes = 27;  // up to the segment table
 constexpr std::size_t kOggGranuleAt = 6;
+constexpr std::size_t kOggSerialAt = 14;
 constexpr std::size_t kOggCrcAt = 22;
 
 // `frames` frames of two differing sine tones, stereo, encoded at `rate` Hz, in pages of
@@ -81,6 +83,14 @@ inline std::uint64_t OggGranule(const Bytes& file, std::size_t start) {
 // Sets the granule position of the page at `start` and makes its CRC right again.
 inline void SetOggGranule(Bytes& file, std::size_t start, std::uint64_t granule) {
     for (std::size_t i = 0; i < 8; ++i) file[start + kOggGranuleAt + i] = static_cast<unsigned char>(granule >> (8 * i));
+    SetOggPageCrc(file, start);
+}
+
+// Sets the serial number of the page at `start` and makes its CRC right again.
+inline void SetOggSerial(Bytes& file, std::size_t start, std::uint32_t serial) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        file[start + kOggSerialAt + i] = static_cast<unsigned char>(serial >> (8 * i));
+    }
     SetOggPageCrc(file, start);
 }
 
