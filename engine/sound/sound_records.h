@@ -29,6 +29,7 @@ struct OggConvertState {
     std::int32_t reader_open;
     OggVorbisReader* reader;
     std::int32_t bytes_per_sample;
+    std::int32_t played_links;  // the links from the first that share its format
 };
 
 struct SoundConvertRecord {

@@ -28,6 +28,13 @@ OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks
         delete reader;
         return nullptr;
     }
+    // The open ends by going to the first link's audio; where that link's audio is one page
+    // and later links follow, the library drops the page's packets and stands at the second
+    // link. Going to frame 0 puts it at the start of the first.
+    if (ov_streams(&reader->file) > 1 && ov_pcm_tell(&reader->file) != 0 && ov_pcm_seek(&reader->file, 0) != 0) {
+        OggVorbisClose(reader);
+        return nullptr;
+    }
     return reader;
 }
 
@@ -37,19 +44,23 @@ void OggVorbisClose(OggVorbisReader* reader) {
     delete reader;
 }
 
-bool OggVorbisInfo(OggVorbisReader* reader, int* channels, long* rate) {
-    const vorbis_info* info = ov_info(&reader->file, -1);
+int OggVorbisLinks(OggVorbisReader* reader) { return static_cast<int>(ov_streams(&reader->file)); }
+
+bool OggVorbisInfo(OggVorbisReader* reader, int link, int* channels, long* rate) {
+    const vorbis_info* info = ov_info(&reader->file, link);
     if (info == nullptr) return false;
     *channels = info->channels;
     *rate = info->rate;
     return true;
 }
 
-std::int64_t OggVorbisPcmTotal(OggVorbisReader* reader) { return ov_pcm_total(&reader->file, -1); }
+std::int64_t OggVorbisPcmTotal(OggVorbisReader* reader, int link) { return ov_pcm_total(&reader->file, link); }
 
-long OggVorbisRead(OggVorbisReader* reader, char* buffer, int bytes) {
+long OggVorbisRead(OggVorbisReader* reader, char* buffer, int bytes, int* link) {
     int section = 0;
-    return ov_read(&reader->file, buffer, bytes, 0, 2, 1, &section);
+    const long got = ov_read(&reader->file, buffer, bytes, 0, 2, 1, &section);
+    *link = section;
+    return got;
 }
 
 int OggVorbisPcmSeek(OggVorbisReader* reader, std::int64_t frame) { return ov_pcm_seek(&reader->file, frame); }

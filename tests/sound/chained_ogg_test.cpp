@@ -1,6 +1,7 @@
 // Chained Ogg Vorbis files (streams of their own serial numbers one after another, as
-// concatenated encoder outputs are): a file whose later link is damaged is refused, loaded
-// again and again without a leak.
+// concatenated encoder outputs are): the converter plays every link from the first, and
+// ends where a link of another format than the first starts, with a log line; a file whose
+// later link is damaged is refused, loaded again and again without a leak.
 #include <sys/wait.h>
 
 #include <fstream>
@@ -20,7 +21,9 @@ struct Link {
     int frames;
 };
 
-constexpr Link kShort = {2, 44100, 44100};  // a second: one audio page
+constexpr Link kShort = {2, 44100, 44100};   // a second: one audio page
+constexpr Link kLong = {2, 44100, 132300};   // three seconds
+constexpr Link kMono = {1, 22050, 22050};    // a second of another format
 constexpr int kFirstSerial = 0x43484E30;
 
 // A link of a tone per channel, paged as libogg fills its pages (as an encoder writes a file).
@@ -43,6 +46,69 @@ Bytes Chain(const std::vector<Link>& links) {
     }
     return file;
 }
+
+struct ChainCase {
+    const char* name;
+    std::vector<Link> links;
+    std::size_t played;  // the links that play: up to the first of another format
+    const char* log;     // what the opening writes to the log (CP932, CR LF)
+};
+
+const char kMonoLinkLine[] =
+    "Ｏｇｇ Ｖｏｒｂｉｓの2番目のリンクは1チャンネル 22050Hzで"
+    "先頭と形式が異なるため、その前で再生を終えます\r\n";
+const char kThirdMonoLinkLine[] =
+    "Ｏｇｇ Ｖｏｒｂｉｓの3番目のリンクは1チャンネル 22050Hzで"
+    "先頭と形式が異なるため、その前で再生を終えます\r\n";
+
+const ChainCase kChainCases[] = {
+    {"ShortThenLong", {kShort, kLong}, 2, ""},
+    {"ShortLongShort", {kShort, kLong, kShort}, 3, ""},
+    {"ShortThenMono", {kShort, kMono}, 1, kMonoLinkLine},
+    {"ShortLongMono", {kShort, kLong, kMono}, 2, kThirdMonoLinkLine},
+    {"ShortMonoLong", {kShort, kMono, kLong}, 1, kMonoLinkLine},
+};
+
+void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.name; }
+
+class ChainedOggTest : public SoundTest, public ::testing::WithParamInterface<ChainCase> {};
+
+// The PCM is each played link's, decoded alone, one after another: the first link is
+// heard first, and no link is heard in another's format.
+TEST_P(ChainedOggTest, PlaysEveryLinkFromTheFirstUpToAnotherFormat) {
+    const ChainCase& k = GetParam();
+    Bytes expected;
+    for (std::size_t i = 0; i < k.played; ++i) {
+        MemoryConverter alone(EncodeLink(k.links[i], kFirstSerial + static_cast<int>(i)));
+        ASSERT_EQ(alone.result(), 0);
+        const Bytes pcm = alone.ReadAll();
+        ASSERT_EQ(pcm.size(), static_cast<std::size_t>(k.links[i].frames) * k.links[i].channels * 2);
+        expected.insert(expected.end(), pcm.begin(), pcm.end());
+    }
+    StartTestLog();
+    MemoryConverter chained(Chain(k.links));
+    ASSERT_EQ(chained.result(), 0);
+    EXPECT_EQ(ReadTestLogWithoutStamps(), k.log);
+    EXPECT_EQ(chained.record()->format.nChannels, 2);
+    EXPECT_EQ(chained.record()->format.nSamplesPerSec, 44100u);
+    EXPECT_EQ(chained.record()->data_bytes, expected.size());
+    EXPECT_EQ(chained.ReadAll(), expected);
+    // Decoded whole, as a loaded sound is.
+    WAVEFORMATEX format{};
+    unsigned char* block = nullptr;
+    std::uint32_t bytes = 0;
+    ASSERT_EQ(DecodeSoundConverterToPcm(chained.record(), &format, &block, &bytes), 0);
+    const Bytes whole(block, block + bytes);
+    TrackedFree(block);
+    EXPECT_EQ(whole, expected);
+    // Sought into the last played link and read to the end.
+    const std::uint32_t frame = static_cast<std::uint32_t>(expected.size() / 4 - 1000);
+    SeekSoundConverter(chained.record(), frame);
+    EXPECT_EQ(chained.ReadAll(), Bytes(expected.end() - 4000, expected.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChainedOggTest, ::testing::ValuesIn(kChainCases),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 // Where the link that starts with the BOS page at page `bos` has its first audio page:
 // after its identification page and the page of its comment and setup headers.
