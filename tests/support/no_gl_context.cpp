@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/x_server.h"
+
 bool MissingSetUpFails() {
     const char* ci = std::getenv("CI");
     if (ci == nullptr) return false;
@@ -18,3 +20,5 @@ void MissingSetUp(const std::string& why, const std::string& part) {
 }
 
 void NoGlContext(const std::string& why) { MissingSetUp(why, "GL"); }
+
+void NoXvfb() { MissingSetUp("Xvfb is not installed", "Xvfb"); }

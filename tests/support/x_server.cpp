@@ -1,4 +1,4 @@
-// The private X server for real-window tests, and the end of a test that finds no Xvfb.
+// The private X server for real-window tests.
 #include "tests/support/x_server.h"
 
 #include <fcntl.h>
@@ -16,7 +16,6 @@
 #include <iterator>
 #include <vector>
 
-#include "tests/support/no_gl_context.h"
 
 std::string EmptyRuntimeFolder(const std::filesystem::path& parent) {
     const std::filesystem::path runtime = parent / "runtime";
@@ -49,8 +48,6 @@ bool ProgramExists(const char* name) {
     }
     return false;
 }
-
-void NoXvfb() { MissingSetUp("Xvfb is not installed", "Xvfb"); }
 
 std::string ReadLine(int fd, int timeout_ms) {
     std::string line;

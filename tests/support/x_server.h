@@ -20,8 +20,9 @@ std::string UnansweredDisplay();
 // True when `name` is an executable file on PATH.
 bool ProgramExists(const char* name);
 // Ends the test for want of Xvfb (not on PATH): a skip, except in a CI run, whose install
-// step puts Xvfb in place, where it fails the test (tests/support/no_gl_context.h). The
-// caller returns right after it:  if (!ProgramExists("Xvfb")) return NoXvfb();
+// step puts Xvfb in place, where it fails the test (defined beside the other missing
+// parts of the set-up, tests/support/no_gl_context.cpp). The caller returns right after
+// it:  if (!ProgramExists("Xvfb")) return NoXvfb();
 void NoXvfb();
 // A line from `fd` within `timeout_ms` (by default, the test's limit); empty on time-out
 // or end.
