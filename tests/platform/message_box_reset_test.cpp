@@ -7,7 +7,6 @@
 // last to go before the next question is asked. Skipped only when Xvfb is not installed.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "platform/window.h"
 #include "tests/support/child_under_x.h"
+#include "tests/support/pipe_lines.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
@@ -30,11 +30,6 @@ constexpr int kBoxes = 60;
 constexpr char kCaption[] = "Question on a resetting server";
 // The root window's colour while the server has not started over since the test set it.
 constexpr std::uint32_t kRootMark = 0x204060;
-
-bool LineWaiting(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1;
-}
 
 int CountPixels(const WindowPixels& screen, std::uint32_t colour) {
     int count = 0;
