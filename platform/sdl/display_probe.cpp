@@ -39,6 +39,9 @@ std::mutex g_probe_mutex;
 // The probe's connection and the display it was opened to; null when none is kept.
 Display* g_probe = nullptr;
 std::string g_probe_display;
+// The connection being closed by CloseProbeLocked, and the I/O error handler it replaced.
+Display* g_closing = nullptr;
+XIOErrorHandler g_other_io_errors = nullptr;
 
 std::int64_t MonotonicMs() {
     timespec now{};
@@ -52,9 +55,37 @@ void PauseBetweenTries() {
     }
 }
 
+// True while the server at the other end of `display` keeps its connection: reading ahead
+// without taking anything finds data or nothing yet, never the end.
+bool ConnectionAlive(Display* display) {
+    char byte = 0;
+    for (;;) {
+        const ssize_t n = recv(ConnectionNumber(display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+// Xlib reports a broken connection on standard error and then ends the program; for the
+// probe's connection, whose server may have gone, neither.
+int QuietIOError(Display* display) {
+    if (display != g_closing && g_other_io_errors != nullptr) return g_other_io_errors(display);
+    return 0;
+}
+void ReturnFromIOError(Display* /*display*/, void* /*data*/) {}
+
 void CloseProbeLocked() {
     if (g_probe == nullptr) return;
+    // Closing talks to the server: a server that has gone (stopped, or replaced by another
+    // on the same display) makes that an I/O error, which is let pass here.
+    XSetIOErrorExitHandler(g_probe, ReturnFromIOError, nullptr);
+    g_closing = g_probe;
+    g_other_io_errors = XSetIOErrorHandler(QuietIOError);
     XCloseDisplay(g_probe);
+    XSetIOErrorHandler(g_other_io_errors);
+    g_closing = nullptr;
     g_probe = nullptr;
     g_probe_display.clear();
 }
@@ -63,7 +94,8 @@ bool XServerAnswers() {
     const char* name = sdl_window::EnvText("DISPLAY");
     if (name == nullptr) return false;
     std::lock_guard<std::mutex> lock(g_probe_mutex);
-    if (g_probe != nullptr && g_probe_display == name) return true;
+    // The kept connection answers for its display while its server keeps it.
+    if (g_probe != nullptr && g_probe_display == name && ConnectionAlive(g_probe)) return true;
     CloseProbeLocked();
     g_probe = XOpenDisplay(name);
     if (g_probe == nullptr) return false;

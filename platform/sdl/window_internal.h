@@ -159,7 +159,8 @@ bool OpenWhileDisplayRefuses(const std::function<bool()>& open);
 // that, the X server or Wayland compositor the environment names answers (waited for as
 // OpenWhileDisplayRefuses waits). The X server's connection is kept from the first answer
 // until EndDisplayProbe, so that the server always has a client of the program's between
-// the probe and the window.
+// the probe and the window; a kept connection whose server has gone is dropped, quietly,
+// and the display opened afresh.
 bool DisplayAnswers();
 // The video driver for the display that answers, as DisplayAnswers asks it before video is
 // up: "x11" or "wayland"; null when none answers.

@@ -65,5 +65,6 @@ public:
 // ask it: true when video is up on a driver with a display or, before that, when the X
 // server (DISPLAY) or the Wayland compositor (WAYLAND_DISPLAY, under XDG_RUNTIME_DIR unless
 // absolute) the environment names takes a connection, tried again for well under a second
-// while it refuses. The X connection is kept until a window is made.
+// while it refuses. The X connection is kept until a window is made, and opened afresh when
+// its server has gone.
 bool DisplayAnswersForTesting();
