@@ -160,3 +160,34 @@ TEST(DisplayProbeX, AKeptConnectionWhoseServerWentAwayIsDroppedQuietlyAndTheDisp
         EXPECT_EQ(folders.dir.ReadFile("stderr"), "");
     }
 }
+
+// The desktop is read with the probe's connection kept; a window's video then holds the
+// display (its two connections) and the probe's connection is closed; with the window gone
+// the program holds none. The server is replaced by one with a smaller screen on the same
+// display: the desktop size asked again is the new one.
+TEST(DisplayProbeX, AWindowEndsTheProbesConnectionAndTheDesktopIsReadAgainAfterItsVideoWentDown) {
+    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    Folders folders;
+    const int number = FreeDisplayNumber();
+    ASSERT_GE(number, 0) << "no free display number";
+    auto server = std::make_unique<NumberedXServer>(number, "1024x768x24");
+    ASSERT_TRUE(server->running()) << "Xvfb did not start on :" << number;
+    const std::string display = server->display();
+    ProgramChild program(display, folders.err_path, folders.runtime);
+    EXPECT_EQ(program.Ask("size"), "1024 768");
+    EXPECT_EQ(program.Ask("held " + display), "1 0");
+    EXPECT_EQ(program.Ask("window"), "ok");
+    EXPECT_EQ(program.Ask("held " + display), "2 0");
+    EXPECT_EQ(program.Ask("close"), "ok");
+    EXPECT_EQ(program.Ask("held " + display), "0 0");
+
+    server.reset();
+    server = std::make_unique<NumberedXServer>(number, "800x600x24");
+    ASSERT_TRUE(server->running()) << "the second Xvfb did not start on :" << number;
+    EXPECT_EQ(program.Ask("size"), "800 600");
+
+    const int status = program.End();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folders.dir.ReadFile("stderr"), "");
+}
