@@ -388,9 +388,12 @@ HINSTANCE GetModuleHandleA(const char* name);
 HICON LoadIconA(HINSTANCE instance, const char* name);
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 
-// Class names compare without case. 0 on failure (class exists, bad record).
+// Class names compare without case. 0 on failure (class exists, bad record); a failure
+// other than an existing class lets go of the lock a search took for the name (see
+// FindWindowA).
 ATOM RegisterClassExA(const WNDCLASSEXA* window_class);
-// Fails while a window of the class exists.
+// Fails while a window of the class exists. Lets go of the lock a search took for the
+// class (see FindWindowA).
 BOOL UnregisterClassA(const char* class_name, HINSTANCE instance);
 
 // Sends WM_CREATE (lParam = CREATESTRUCTA*) before it returns; a WM_CREATE answer of -1
@@ -398,7 +401,8 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE instance);
 // The window's frame is zero: window and client rectangles coincide. A pop-up without a
 // caption that is topmost covers the desktop (full screen) while keeping the rectangle
 // the program gave it. Creating a top-level window takes the lock file of its class
-// (see FindWindowA) for as long as the window exists. Without a display no window is
+// (see FindWindowA), or takes over the lock the search took, for as long as a window of
+// the class exists; a window whose class lock another copy holds is made without it. Without a display no window is
 // made: a driver that shows nothing (dummy, offscreen) is used only when SDL_VIDEODRIVER
 // names it.
 HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_name, DWORD style, int x, int y,
@@ -414,6 +418,10 @@ BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
 // A top-level window of the class, in this process or (through the class's lock file)
 // in another running process; null when there is none. The title is not compared.
+// Finding none and taking the class's lock are one step: the lock is kept for the window
+// this process makes next (a second search here finds none again), so of processes that
+// search at the same moment exactly one finds none. The lock goes with the class's last
+// window, or when the class is unregistered or fails to register before it has one.
 HWND FindWindowA(const char* class_name, const char* window_name);
 
 // The first show activates (WM_ACTIVATE WA_ACTIVE), then sends WM_SIZE and WM_MOVE and

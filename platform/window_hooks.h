@@ -21,6 +21,10 @@ void ClearCallFailures();
 // Used by the platform calls themselves: true (and one failure used up) when the call
 // is to fail now.
 bool TakeCallFailure(const char* call_name);
+// `observer` is called with the name of each of those calls as it begins (before a
+// failure is given), on the calling thread, so that a test can hold a start at a known
+// step; null stops it.
+void SetCallObserver(void (*observer)(const char* call_name));
 
 // ---- window-system input ---------------------------------------------------------------
 // Each queues an event of the window system for the window; the next PeekMessageA

@@ -30,7 +30,8 @@ int ApiSetLogFileOutput(int write_file);
 
 // ---- text ---------------------------------------------------------------------------
 // The default font (16 pixels, no edge), text top-left at (x, y), in a colour of
-// ApiMakeColorValue. A null or empty text draws nothing and gives 0.
+// ApiMakeColorValue. While the engine runs, a null or empty text draws nothing and gives 0;
+// before the start and after the end every text draw gives -1.
 // The default font has no edge: `edge_color` is not used, 0 and any other value draw alike.
 int ApiDrawStringWithDefaultFont(int x, int y, const char* text, std::uint32_t color, std::uint32_t edge_color);
 // printf-style text drawn as ApiDrawStringWithDefaultFont draws it; longer than 1,023 bytes
@@ -88,8 +89,8 @@ int ApiDrawRectangle(int x1, int y1, int x2, int y2, std::uint32_t color, int fi
 // the window system's key states, which have no arrow, keypad (but Enter, which reads as
 // Return and the other way round), ^, Japanese input, Windows, menu, Print Screen or F13 to
 // F15 key; the start starts input again, and the engine reads every key. After
-// ApiTerminateLibrary, until a start, a read starts and reads nothing: it gives 0 and
-// leaves the bytes as they were.
+// ApiTerminateLibrary, until a start, a read starts nothing and reads nothing: it gives 0
+// and leaves the bytes as they were.
 int ApiReadAllKeyStates(char* key_states);
 // Joypad `pad` (1 to 8): bit 0 down, 1 left, 2 right, 3 up, bits 4 to 27 buttons 0 to 23;
 // 0 for a pad that is absent. ORed with 0x1000, the keys the key map gives that pad are

@@ -109,6 +109,13 @@ int SeekAcmConverter(SoundConvertRecord* r, std::uint32_t target) {
     return 0;
 }
 
+std::uint32_t AcmSourceBlockPcmBytes(SoundConvertRecord* r) {
+    DWORD size = 0;
+    const DWORD block = r->acm.source_format->nBlockAlign;
+    if (acmStreamSize(r->acm.main_stream, block, &size, ACM_STREAMSIZEF_SOURCE) != 0) return 0;
+    return size;
+}
+
 std::int64_t GetAcmPcmBytes(SoundConvertRecord* r) {
     if (r->acm.mp3_total_frames >= 0) return r->acm.mp3_total_frames * r->format.nBlockAlign;
     DWORD size = 0;

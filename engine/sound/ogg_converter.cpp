@@ -1,7 +1,8 @@
 // Ogg Vorbis sounds through the platform's vorbisfile reader: the callbacks over the
 // converter's stream (the reader never closes it), the output format (16-bit PCM of the
-// stream's channels and rate), 4,096-byte block decodes that step over holes and end on
-// any other error, and seeking by PCM frame.
+// first link's channels and rate; a chained stream plays its links up to one of another
+// format, logged), 4,096-byte block decodes that step over holes and end on any other
+// error or at such a link, and seeking by PCM frame.
 #include "engine/sound/sound_records.h"
 
 namespace {
@@ -36,9 +37,8 @@ int OpenOggVorbisSound(SoundConvertRecord* r) {
     if (reader == nullptr) return -1;
     int channels = 0;
     long rate = 0;
-    const std::int64_t total = OggVorbisPcmTotal(reader);
     WAVEFORMATEX format{};
-    if (OggVorbisInfo(reader, &channels, &rate) && channels >= 1 && channels <= 2 && rate > 0 && rate <= 200000) {
+    if (OggVorbisInfo(reader, 0, &channels, &rate) && channels >= 1 && channels <= 2 && rate > 0 && rate <= 200000) {
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = static_cast<WORD>(channels);
         format.nSamplesPerSec = static_cast<DWORD>(rate);
@@ -46,11 +46,27 @@ int OpenOggVorbisSound(SoundConvertRecord* r) {
         format.nBlockAlign = static_cast<WORD>(channels * 2);
         format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
     }
-    // The length comes from the last page's granule position, which the file sets: it is
-    // held to what the PCM size can take (with the decode buffer's spare second) before
-    // it is turned into bytes.
+    // The length comes from each link's last page's granule position, which the file sets:
+    // it is held to what the PCM size can take (with the decode buffer's spare second)
+    // before it is turned into bytes. The sound ends where a link of another format starts.
     constexpr std::int64_t kMaxPcmBytes = 0x7FFFFFFF - 44100LL * 4;
-    if (!IsPlayablePcmFormat(format) || total < 0 || total > kMaxPcmBytes / format.nBlockAlign) {
+    const int links = OggVorbisLinks(reader);
+    int played_links = 0;
+    std::int64_t total = IsPlayablePcmFormat(format) ? 0 : -1;
+    for (; total >= 0 && played_links < links; ++played_links) {
+        int link_channels = 0;
+        long link_rate = 0;
+        if (!OggVorbisInfo(reader, played_links, &link_channels, &link_rate) || link_channels != channels ||
+            link_rate != rate) {
+            WriteLogFormat("Ｏｇｇ Ｖｏｒｂｉｓの%d番目のリンクは%dチャンネル %ldHzで"
+                           "先頭と形式が異なるため、その前で再生を終えます",
+                           played_links + 1, link_channels, link_rate);
+            break;
+        }
+        const std::int64_t frames = OggVorbisPcmTotal(reader, played_links);
+        total = frames < 0 || frames > kMaxPcmBytes / format.nBlockAlign - total ? -1 : total + frames;
+    }
+    if (total < 0) {
         OggVorbisClose(reader);
         return -1;
     }
@@ -58,6 +74,7 @@ int OpenOggVorbisSound(SoundConvertRecord* r) {
     r->ogg.reader = reader;
     r->ogg.reader_open = 1;
     r->ogg.bytes_per_sample = 2;
+    r->ogg.played_links = played_links;
     r->format = format;
     r->data_bytes = static_cast<std::uint32_t>(bytes);
     r->kind = kConvertOggVorbis;
@@ -73,10 +90,11 @@ int CloseOggVorbisSound(SoundConvertRecord* r) {
 
 int DecodeOggVorbisBlock(SoundConvertRecord* r) {
     for (int attempt = 0; attempt < kHoleRetries; ++attempt) {
+        int link = 0;
         const long got = OggVorbisRead(r->ogg.reader, reinterpret_cast<char*>(r->decode_buffer),
-                                       static_cast<int>(r->block_bytes));
+                                       static_cast<int>(r->block_bytes), &link);
         if (got == kOggVorbisHole) continue;
-        if (got <= 0 || static_cast<std::uint64_t>(got) > r->block_bytes) return -1;
+        if (got <= 0 || static_cast<std::uint64_t>(got) > r->block_bytes || link >= r->ogg.played_links) return -1;
         r->bytes_left = static_cast<std::uint32_t>(got);
         return 0;
     }

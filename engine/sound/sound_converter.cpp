@@ -2,7 +2,9 @@
 // Ogg Vorbis, MP3, tried in that order; while the movie-sound switch is on, Ogg Vorbis
 // only), the decode buffer, reading PCM block by block, seeking to a sample frame, the
 // PCM size and the decode of a whole sound. A block that yields nothing counts as the
-// end of the data, so no read can loop on a broken file.
+// end of the data, so no read can loop on a broken file. The decode buffer holds a second
+// of output, or one compressed block's output where that is more (ADPCM at a low rate).
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -49,6 +51,9 @@ int OpenSoundConverter(const StreamDescriptor& stream, SoundConvertRecord* r) {
             r->block_bytes = r->acm.mp3_total_frames >= 0 && r->kind == kConvertAcm
                                  ? r->format.nAvgBytesPerSec * 4 / 3
                                  : r->format.nAvgBytesPerSec;
+            if (r->kind == kConvertAcm && r->acm.mp3_total_frames < 0) {
+                r->block_bytes = std::max(r->block_bytes, AcmSourceBlockPcmBytes(r));
+            }
             break;
         default:
             r->block_bytes = 4096;

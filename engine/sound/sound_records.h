@@ -29,6 +29,7 @@ struct OggConvertState {
     std::int32_t reader_open;
     OggVorbisReader* reader;
     std::int32_t bytes_per_sample;
+    std::int32_t played_links;  // the links from the first that share its format
 };
 
 struct SoundConvertRecord {
@@ -159,6 +160,9 @@ int SeekOggVorbisSound(SoundConvertRecord* record, std::uint32_t frame);
 int CloseAcmConverter(SoundConvertRecord* record);
 int CloseOggVorbisSound(SoundConvertRecord* record);
 std::int64_t GetAcmPcmBytes(SoundConvertRecord* record);
+// The PCM bytes one block of the compressed source gives (ADPCM converts whole blocks
+// only); 0 when the compression manager cannot tell.
+std::uint32_t AcmSourceBlockPcmBytes(SoundConvertRecord* record);
 std::int64_t GetOggVorbisPcmBytes(SoundConvertRecord* record);
 std::int64_t GetOggVorbisBufferBytes(SoundConvertRecord* record);
 // Opens the two compression streams and sets the output format (shared by the

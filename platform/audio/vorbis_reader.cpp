@@ -1,8 +1,7 @@
 // The Ogg Vorbis reader behind platform/vorbis_file.h: libvorbisfile's OggVorbis_File
 // held in a record of our own, with the caller's callbacks handed through unchanged. A
-// stream whose headers the library would take but cannot decode safely is refused at the
-// open: the first link's before the library gets the stream, a chained stream's later
-// links' once the library has found them.
+// stream whose pages or headers the library would take but cannot decode safely, or would
+// fail on after keeping what it read, is refused before the library gets it.
 #include <vorbis/vorbisfile.h>
 
 #include <new>
@@ -17,8 +16,7 @@ struct OggVorbisReader {
 static_assert(kOggVorbisHole == OV_HOLE, "hole code");
 
 OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks) {
-    if (callbacks.tell == nullptr) return nullptr;
-    if (!audio::VorbisSetupDecodable(source, callbacks, callbacks.tell(source))) return nullptr;
+    if (!audio::VorbisStreamDecodable(source, callbacks)) return nullptr;
     auto* reader = new (std::nothrow) OggVorbisReader;
     if (reader == nullptr) return nullptr;
     ov_callbacks ov{};
@@ -30,14 +28,12 @@ OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks
         delete reader;
         return nullptr;
     }
-    // The opening reads only the first link's headers into a decoder; each later link of a
-    // chained stream brings headers of its own, checked where the library found the link.
-    const long links = ov_streams(&reader->file);
-    for (long link = 1; link < links && reader->file.offsets != nullptr; ++link) {
-        if (!audio::VorbisSetupDecodable(source, callbacks, reader->file.offsets[link])) {
-            OggVorbisClose(reader);
-            return nullptr;
-        }
+    // The open ends by going to the first link's audio; where that link's audio is one page
+    // and later links follow, the library drops the page's packets and stands at the second
+    // link. Going to frame 0 puts it at the start of the first.
+    if (ov_streams(&reader->file) > 1 && ov_pcm_tell(&reader->file) != 0 && ov_pcm_seek(&reader->file, 0) != 0) {
+        OggVorbisClose(reader);
+        return nullptr;
     }
     return reader;
 }
@@ -48,19 +44,23 @@ void OggVorbisClose(OggVorbisReader* reader) {
     delete reader;
 }
 
-bool OggVorbisInfo(OggVorbisReader* reader, int* channels, long* rate) {
-    const vorbis_info* info = ov_info(&reader->file, -1);
+int OggVorbisLinks(OggVorbisReader* reader) { return static_cast<int>(ov_streams(&reader->file)); }
+
+bool OggVorbisInfo(OggVorbisReader* reader, int link, int* channels, long* rate) {
+    const vorbis_info* info = ov_info(&reader->file, link);
     if (info == nullptr) return false;
     *channels = info->channels;
     *rate = info->rate;
     return true;
 }
 
-std::int64_t OggVorbisPcmTotal(OggVorbisReader* reader) { return ov_pcm_total(&reader->file, -1); }
+std::int64_t OggVorbisPcmTotal(OggVorbisReader* reader, int link) { return ov_pcm_total(&reader->file, link); }
 
-long OggVorbisRead(OggVorbisReader* reader, char* buffer, int bytes) {
+long OggVorbisRead(OggVorbisReader* reader, char* buffer, int bytes, int* link) {
     int section = 0;
-    return ov_read(&reader->file, buffer, bytes, 0, 2, 1, &section);
+    const long got = ov_read(&reader->file, buffer, bytes, 0, 2, 1, &section);
+    *link = section;
+    return got;
 }
 
 int OggVorbisPcmSeek(OggVorbisReader* reader, std::int64_t frame) { return ov_pcm_seek(&reader->file, frame); }

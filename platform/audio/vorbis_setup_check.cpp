@@ -1,19 +1,21 @@
-// The header packets of a link's first Vorbis stream, read page by page with libogg and
-// handed to libvorbis's header reader, with a walk over the setup header's codebooks before
-// it (bits packed least significant first): each starts with the sync pattern 0x564342,
-// its dimension (16 bits) and its number of entries (24 bits), then the code lengths and
-// the lookup table, whose size follows from those. The walk reads nothing after the
-// codebooks. Then the decoder is set up from the headers once, on records of the check's
-// own, and dropped.
+// The walk over every page of an Ogg Vorbis stream, link by link, made with libogg before
+// libvorbis sees the stream: each link's header packets handed to libvorbis's header reader,
+// with a walk over the setup header's codebooks before it (bits packed least significant
+// first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
+// of entries (24 bits), then the code lengths and the lookup table, whose size follows from
+// those. The codebook walk reads nothing after the codebooks. Then the decoder is set up
+// from the link's headers once, on records of the check's own, and dropped.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -24,16 +26,17 @@ constexpr int kReadBytes = 4096;
 constexpr long kMaxBytesBeforePage = 65536;
 constexpr long kCodebookSync = 0x564342;
 
-// The next page of the source; false at the end of the data, on a read error, or when
-// no page starts within kMaxBytesBeforePage bytes.
-bool NextPage(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync, ogg_page* page) {
-    long skipped = 0;
+// The next page of the source, with the bytes skipped before it in `skipped`; false at
+// the end of the data, on a read error, or when no page starts within `max_skip` bytes.
+bool NextPage(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync, ogg_page* page, long max_skip,
+              long* skipped) {
+    *skipped = 0;
     while (true) {
         const long got = ogg_sync_pageseek(sync, page);
         if (got > 0) return true;
         if (got < 0) {
-            skipped -= got;
-            if (skipped >= kMaxBytesBeforePage) return false;
+            *skipped -= got;
+            if (*skipped >= max_skip) return false;
             continue;
         }
         char* buffer = ogg_sync_buffer(sync, kReadBytes);
@@ -131,69 +134,144 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
-// Takes the link's pages as the library does: among its first (BOS) pages, the first
-// stream whose first packet is a Vorbis identification header, and then that stream's next
-// two packets. Each header packet goes to `info` and `comment` as it comes out; the
-// setup header's codebooks are walked before it does.
-bool ReadHeaders(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync, ogg_stream_state* stream,
-                 vorbis_info* info, vorbis_comment* comment) {
-    ogg_page page;
-    ogg_packet packet;
-    bool found = false;
-    long serial = 0;
-    int headers = 0;
-    while (NextPage(source, callbacks, sync, &page)) {
-        if (!found) {
-            if (ogg_page_bos(&page) == 0) return false;  // the link holds no Vorbis stream
-            serial = ogg_page_serialno(&page);
-            ogg_stream_reset_serialno(stream, static_cast<int>(serial));
-            ogg_stream_pagein(stream, &page);
-            found = ogg_stream_packetout(stream, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
-            if (!found) continue;
-            if (vorbis_synthesis_headerin(info, comment, &packet) != 0) return false;
-            headers = 1;
-        } else if (ogg_page_serialno(&page) == serial) {
-            ogg_stream_pagein(stream, &page);
-        } else {
-            continue;
+// One link's header check, fed the link's pages in order. Its first (BOS) pages name the
+// link's streams; among them the first whose first packet is a Vorbis identification
+// header is the link's Vorbis stream, whose next two packets are the comment and setup
+// headers, as the library takes them. Each header packet goes to libvorbis's header reader
+// as it comes out; the setup header's codebooks are walked before it does.
+class LinkHeaders {
+public:
+    LinkHeaders() { Init(); }
+    ~LinkHeaders() { Clear(); }
+    LinkHeaders(const LinkHeaders&) = delete;
+    LinkHeaders& operator=(const LinkHeaders&) = delete;
+
+    void Reset() {
+        Clear();
+        Init();
+    }
+
+    // False when the link's headers cannot be right: a page past its first pages before a
+    // Vorbis stream, a gap among the headers, or a header the checks refuse.
+    bool Take(ogg_page* page) {
+        const int serial = ogg_page_serialno(page);
+        if (ogg_page_bos(page) != 0 && first_pages_) {
+            serials_.push_back(serial);
+        } else if (first_pages_) {
+            first_pages_ = false;
+            std::sort(serials_.begin(), serials_.end());
         }
-        while (headers < 3) {
-            const int got = ogg_stream_packetout(stream, &packet);
+        ogg_packet packet;
+        if (!found_) {
+            if (!first_pages_) return false;  // the link holds no Vorbis stream
+            ogg_stream_reset_serialno(&stream_, serial);
+            ogg_stream_pagein(&stream_, page);
+            found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
+            if (!found_) return true;
+            if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+            vorbis_serial_ = serial;
+            headers_ = 1;
+        } else if (serial == vorbis_serial_ && headers_ < 3) {
+            ogg_stream_pagein(&stream_, page);
+        }
+        while (headers_ < 3) {
+            const int got = ogg_stream_packetout(&stream_, &packet);
             if (got == 0) break;
             if (got < 0) return false;  // a gap among the headers
-            if (++headers == 3 && !(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
-            if (vorbis_synthesis_headerin(info, comment, &packet) != 0) return false;
+            if (++headers_ == 3 && !(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+            if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
         }
-        if (headers == 3) return true;
+        return true;
     }
-    return false;
+
+    bool HeadersRead() const { return headers_ == 3; }
+    // Whether the link's first pages are still coming (a BOS page now is one of them).
+    bool InFirstPages() const { return first_pages_; }
+    // Whether one of the link's first pages started the stream `serial`.
+    bool Names(int serial) const { return std::binary_search(serials_.begin(), serials_.end(), serial); }
+
+    // The decoder's set-up builds each codebook's code table; it fails on one that is no
+    // prefix code. Tried once, on records of the check's own, and dropped.
+    bool DecoderSetsUp() {
+        vorbis_dsp_state dsp;
+        if (vorbis_synthesis_init(&dsp, &info_) != 0) return false;
+        vorbis_dsp_clear(&dsp);
+        return true;
+    }
+
+private:
+    void Init() {
+        ogg_stream_init(&stream_, 0);
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comment_);
+        serials_.clear();
+        first_pages_ = true;
+        found_ = false;
+        vorbis_serial_ = 0;
+        headers_ = 0;
+    }
+    void Clear() {
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+        ogg_stream_clear(&stream_);
+    }
+
+    ogg_stream_state stream_;
+    vorbis_info info_;
+    vorbis_comment comment_;
+    std::vector<int> serials_;  // sorted once the first pages have passed
+    bool first_pages_;
+    bool found_;
+    int vorbis_serial_;
+    int headers_;
+};
+
+// The walk over the pages from the source's position to the end of its data; a BOS page
+// of a stream its link has not named, after the link's first pages, starts the next link.
+// Each link's headers are checked as it ends, the first link's as soon as they are read: a
+// source that is no Ogg stream is given up on when no page starts within
+// kMaxBytesBeforePage bytes before they are.
+bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync) {
+    LinkHeaders link;
+    ogg_page page;
+    long skipped = 0;
+    long links = 1;
+    bool checked = false;  // the present link's headers were checked
+    bool damaged = false;  // a later link holds bytes that are no page, or a page of no stream it named
+    while (NextPage(source, callbacks, sync, &page, links == 1 && !checked ? kMaxBytesBeforePage : LONG_MAX,
+                    &skipped)) {
+        const int serial = ogg_page_serialno(&page);
+        const bool bos = ogg_page_bos(&page) != 0;
+        damaged = damaged || (links > 1 && skipped > 0);
+        if (bos && !link.InFirstPages() && !link.Names(serial)) {
+            if (!checked && !(link.HeadersRead() && link.DecoderSetsUp())) return false;
+            link.Reset();
+            ++links;
+            checked = false;
+        }
+        if (!link.Take(&page)) return false;
+        // (A BOS page among the link's first pages names its own stream.)
+        damaged = damaged || (links > 1 && !(bos && link.InFirstPages()) && !link.Names(serial));
+        if (links == 1 && !checked && link.HeadersRead()) {
+            if (!link.DecoderSetsUp()) return false;
+            checked = true;
+        }
+    }
+    if (!checked && !(link.HeadersRead() && link.DecoderSetsUp())) return false;
+    // The library finds a chained stream's links by the serial numbers of its pages, and
+    // when its search fails past the first link it keeps what it read of the later ones.
+    return !damaged;
 }
 
 }  // namespace
 
-bool VorbisSetupDecodable(void* source, const OggVorbisCallbacks& callbacks, std::int64_t link_start) {
+bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
     const long back = callbacks.tell(source);
-    if (back < 0 || callbacks.seek(source, link_start, SEEK_SET) != 0) return false;
+    if (back < 0) return false;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0);
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    bool decodable = ReadHeaders(source, callbacks, &sync, &stream, &info, &comment);
-    if (decodable) {
-        // The decoder's set-up builds each codebook's code table; it fails on one that is
-        // no prefix code.
-        vorbis_dsp_state dsp;
-        decodable = vorbis_synthesis_init(&dsp, &info) == 0;
-        if (decodable) vorbis_dsp_clear(&dsp);
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    ogg_stream_clear(&stream);
+    const bool decodable = LinksDecodable(source, callbacks, &sync);
     ogg_sync_clear(&sync);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
 }

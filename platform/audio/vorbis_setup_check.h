@@ -1,21 +1,25 @@
-// The check of a Vorbis stream's header packets made before libvorbis decodes the stream.
-// The library takes into its setup a codebook of dimension 0, by which a residue decode
-// then divides; and when the decoder cannot be set up from the headers (a codebook whose
-// code lengths make no prefix code), the first read fails but leaves a half-built setup
-// that the next read or seek uses and crashes on.
+// The check of an Ogg Vorbis stream's pages and header packets made before libvorbis opens
+// the stream. The library takes into its setup a codebook of dimension 0, by which a residue
+// decode then divides; when the decoder cannot be set up from the headers (a codebook whose
+// code lengths make no prefix code), the first read fails but leaves a half-built setup that
+// the next read or seek uses and crashes on; and when its search for the links of a chained
+// stream fails past the first link, the open fails but keeps the headers it read.
 #pragma once
-
-#include <cstdint>
 
 #include "platform/vorbis_file.h"
 
 namespace audio {
 
-// Reads the three header packets of the first Vorbis stream of the link that starts at
-// `link_start` in `source`; true when no codebook of the setup header has a dimension of
-// 0 and a decoder can be set up from the three (the library's own set-up, tried on a
-// record of its own). False as well when the headers cannot be read whole. The source is
-// put back where it was; false when it cannot be (or the callbacks have no seek or tell).
-bool VorbisSetupDecodable(void* source, const OggVorbisCallbacks& callbacks, std::int64_t link_start);
+// Reads every page of `source` from its position to the end of its data, once. True when
+// each link (a group of first, BOS, pages and the pages after them; a BOS page of a stream
+// the link did not start begins the next) has a Vorbis stream whose three header packets
+// read whole, with no codebook of dimension 0 in the setup header, and a decoder can be set
+// up from the three (the library's own set-up, tried on a record of its own); and when,
+// past the first link, no bytes between pages are skipped and every page belongs to a
+// stream that its link's first pages started.
+// Until the first link's headers are read, each page must start within 64 KiB of the last,
+// as the library asks, so a source that is no Ogg stream is not read to its end. The source
+// is put back where it was; false when it cannot be (or the callbacks have no seek or tell).
+bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks);
 
 }  // namespace audio

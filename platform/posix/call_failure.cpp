@@ -1,6 +1,8 @@
 // Failure injection for the platform's creation calls: a table of call names with the
-// number of failures still to give (negative: every call). Tests set it through
-// platform/testing/window_testing.h; the calls ask TakeCallFailure first.
+// number of failures still to give (negative: every call), and an observer told of each
+// call. Tests set them through platform/testing/window_testing.h; the calls ask
+// TakeCallFailure first.
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +12,7 @@
 namespace {
 
 std::mutex g_mutex;
+std::atomic<void (*)(const char*)> g_observer{nullptr};
 std::map<std::string, int>& Failures() {
     static std::map<std::string, int> failures;
     return failures;
@@ -34,7 +37,10 @@ void ClearCallFailures() {
     Failures().clear();
 }
 
+void SetCallObserver(void (*observer)(const char* call_name)) { g_observer.store(observer); }
+
 bool TakeCallFailure(const char* call_name) {
+    if (void (*observer)(const char*) = g_observer.load()) observer(call_name);
     std::lock_guard<std::mutex> lock(g_mutex);
     auto& failures = Failures();
     if (failures.empty()) return false;

@@ -3,9 +3,12 @@
 // transliteration, and a character that does not convert is replaced, never the rest dropped.
 // Standard output becomes a cookie stream that converts whole characters, keeping a lead
 // byte that arrives alone until its trail byte comes; std::cout writes into that same stream.
+// The C library's own standard output is kept behind it: its descriptor is the one written
+// to, freopen opens the new file on it, and fclose closes it.
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,8 +53,47 @@ struct ConsoleStream {
 };
 
 ConsoleStream g_standard_output{STDOUT_FILENO, false, 0};
+// The converting stream while it is open, and the C library's standard output it replaced.
+std::FILE* g_console_file = nullptr;
+std::FILE* g_c_standard_output = nullptr;
+// The converting stream's buffer; a block of it is as long as the C library's for the file.
+char g_console_buffer[BUFSIZ];
 
+// Buffers the stream as the C library buffers a stream on the descriptor: by lines on a
+// terminal, else in blocks of the file's preferred size, at most BUFSIZ (so that a write
+// error shows at the same call as it does there).
+void BufferAsTheCLibraryDoes(std::FILE* stream, int fd) {
+    std::size_t size = BUFSIZ;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && status.st_blksize > 0 && status.st_blksize < BUFSIZ) {
+        size = static_cast<std::size_t>(status.st_blksize);
+    }
+    std::setvbuf(stream, g_console_buffer, isatty(fd) ? _IOLBF : _IOFBF, size);
+}
+
+// The stream answers fileno() with the descriptor it writes to, as the stream it replaces
+// did: isatty(fileno(stdout)) still tells of the terminal, and a writer that takes the
+// descriptor (std::cout after sync_with_stdio(false)) still reaches the output, unconverted.
+// The C library has no call that gives a stream of functions a descriptor, so the stream's
+// field is set.
+void AnswerFileno(std::FILE* stream, int fd) { stream->_fileno = fd; }
+// What a stream of functions holds there when it has no descriptor: fileno() answers -1,
+// and fclose still closes the stream (it skips one whose field is -1).
+constexpr int kNoDescriptor = -2;
+
+// A lone lead byte left when the output ends or moves is shown as a character that did not
+// convert.
+bool ShowPendingLeadByte(ConsoleStream* stream) {
+    if (!stream->has_pending) return true;
+    stream->has_pending = false;
+    return WriteConsoleText(stream->fd, &stream->pending, 1);
+}
+
+// Answers as the C library's stream on a file answers: the whole size once all of it is
+// written (errno as it was), 0 when a write fails (errno tells why; the C library then marks
+// the stream's error and the flush fails).
 ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
+    const int saved_errno = errno;
     auto* stream = static_cast<ConsoleStream*>(cookie);
     std::string text;
     if (stream->has_pending) text += stream->pending;
@@ -67,17 +109,27 @@ ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
         }
         whole += ShiftJisCharacterBytes(text.data(), text.size(), whole);
     }
-    WriteConsoleText(stream->fd, text.data(), whole);
+    if (!WriteConsoleText(stream->fd, text.data(), whole)) return 0;
+    errno = saved_errno;
     return static_cast<ssize_t>(size);
 }
 
+// fclose(stdout), as in a program whose standard output is the C library's: descriptor 1 is
+// closed, and `stdout` stays a stream that can be asked but refuses writes: it is the C
+// library's own again, closed (this stream's record is freed after this returns, and
+// std::cout and the exit's flushes go on using `stdout`). At the process's exit the C library
+// flushes standard output but does not close it.
 int CloseConsoleStream(void* cookie) {
     auto* stream = static_cast<ConsoleStream*>(cookie);
-    // A lone lead byte left when the stream is closed is shown as a character that did not
-    // convert (at the process's exit the C library flushes standard output but does not close it).
-    if (stream->has_pending) WriteConsoleText(stream->fd, &stream->pending, 1);
-    stream->has_pending = false;
-    return 0;
+    const bool shown = ShowPendingLeadByte(stream);
+    stream->fd = -1;
+    int closed = 0;
+    if (g_c_standard_output != nullptr) {
+        closed = std::fclose(g_c_standard_output);
+        if (stdout == g_console_file) stdout = g_c_standard_output;
+    }
+    g_console_file = nullptr;
+    return shown && closed == 0 ? 0 : EOF;
 }
 
 // std::cout's buffer once standard output converts: it keeps nothing and hands every
@@ -135,16 +187,22 @@ std::string Cp932ToConsoleText(const char* text, std::size_t length) {
     return out;
 }
 
-void WriteConsoleText(int fd, const char* text, std::size_t length) {
-    if (length == 0) return;
+bool WriteConsoleText(int fd, const char* text, std::size_t length) {
+    if (length == 0) return true;
     const std::string shown = Cp932ToConsoleText(text, length);
     std::size_t done = 0;
     while (done < shown.size()) {
         const ssize_t n = write(fd, shown.data() + done, shown.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0) return false;
+        if (n == 0) {
+            // Nothing taken and no reason given: told as an input/output error, never retried forever.
+            errno = EIO;
+            return false;
+        }
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 void WriteStandardErrorLine(const char* text) {
@@ -159,18 +217,44 @@ bool InstallConsoleStandardOutput() {
     functions.close = CloseConsoleStream;
     std::FILE* stream = fopencookie(&g_standard_output, "w", functions);
     if (stream == nullptr) return false;
-    std::setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
-    // The stream writes to descriptor 1 and answers fileno() with it, as the stream it
-    // replaces did: isatty(fileno(stdout)) still tells of the terminal, and a writer that
-    // takes the descriptor (std::cout after sync_with_stdio(false)) still reaches the output,
-    // unconverted, instead of writing to no descriptor at all.
-    stream->_fileno = STDOUT_FILENO;
+    g_standard_output = ConsoleStream{STDOUT_FILENO, false, 0};
+    BufferAsTheCLibraryDoes(stream, STDOUT_FILENO);
+    AnswerFileno(stream, STDOUT_FILENO);
     // Run before main, this may come before the C++ library has made its standard streams:
     // the Init object makes them now (and only once), so that std::cout is there to take
     // the buffer.
     const std::ios_base::Init standard_streams;
+    g_c_standard_output = stdout;
+    g_console_file = stream;
     stdout = stream;
     static StandardOutputBuffer* const cout_buffer = new (g_cout_buffer_storage) StandardOutputBuffer;
     std::cout.rdbuf(cout_buffer);
     return true;
+}
+
+bool IsConsoleStandardOutput(const std::FILE* stream) { return stream != nullptr && stream == g_console_file; }
+
+std::FILE* ReopenConsoleStandardOutput(const char* path, const char* mode) {
+    std::FILE* stream = g_console_file;
+    // What was written so far goes to the old output, as freopen flushes a stream first.
+    std::fflush(stream);
+    ShowPendingLeadByte(&g_standard_output);
+    // The C library's stream opens the file on its own descriptor (1), as freopen on it does
+    // in a program without the engine, or closes that descriptor when the file does not open.
+    if (std::freopen(path, mode, g_c_standard_output) == nullptr) {
+        const int saved_errno = errno;
+        g_standard_output.fd = -1;
+        AnswerFileno(stream, kNoDescriptor);
+        // Every write fails at once, as on the C library's stream closed by a failed freopen.
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+        errno = saved_errno;
+        return nullptr;
+    }
+    const int saved_errno = errno;
+    g_standard_output.fd = fileno(g_c_standard_output);
+    AnswerFileno(stream, g_standard_output.fd);
+    std::clearerr(stream);
+    BufferAsTheCLibraryDoes(stream, g_standard_output.fd);
+    errno = saved_errno;
+    return stream;
 }

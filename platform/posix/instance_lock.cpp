@@ -73,12 +73,14 @@ bool SameFile(int descriptor, const std::string& path) {
 
 namespace instance_lock {
 
-int Acquire(const char* class_name) {
+int Acquire(const char* class_name, bool* busy) {
+    if (busy != nullptr) *busy = false;
     const std::string path = platform_hooks::InstanceLockPath(class_name);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return -1;
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (busy != nullptr) *busy = errno == EWOULDBLOCK;
             close(fd);
             return -1;
         }

@@ -70,12 +70,22 @@ HICON LoadIconA(HINSTANCE /*instance*/, const char* /*name*/) { return &g_icon_t
 
 HCURSOR LoadCursorA(HINSTANCE /*instance*/, const char* /*name*/) { return &g_cursor_token; }
 
+namespace {
+
+// A class that could not be made gets no window: the lock a search took for it goes.
+ATOM RegistrationFailed(const WNDCLASSEXA* window_class) {
+    if (window_class != nullptr) sdl_window::LetGoOfClassReservation(window_class->lpszClassName);
+    return 0;
+}
+
+}  // namespace
+
 ATOM RegisterClassExA(const WNDCLASSEXA* window_class) {
-    if (platform_hooks::TakeCallFailure("RegisterClassExA")) return 0;
+    if (platform_hooks::TakeCallFailure("RegisterClassExA")) return RegistrationFailed(window_class);
     if (window_class == nullptr || window_class->cbSize != sizeof(WNDCLASSEXA) ||
         window_class->lpfnWndProc == nullptr || window_class->lpszClassName == nullptr ||
         IsAtom(window_class->lpszClassName) || window_class->lpszClassName[0] == '\0') {
-        return 0;
+        return RegistrationFailed(window_class);
     }
     if (sdl_window::FindClassIndex(window_class->lpszClassName) >= 0) return 0;  // already registered
     for (auto& c : g_classes) {
@@ -93,7 +103,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* window_class) {
         c.background = window_class->hbrBackground;
         return c.atom;
     }
-    return 0;  // table full
+    return RegistrationFailed(window_class);  // table full
 }
 
 BOOL UnregisterClassA(const char* class_name, HINSTANCE /*instance*/) {
@@ -101,6 +111,7 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE /*instance*/) {
     if (index < 0) return FALSE;
     sdl_window::ClassRecord& c = g_classes[index];
     if (c.window_count > 0) return FALSE;
+    sdl_window::LetGoOfClassReservation(c.name.c_str());
     c = sdl_window::ClassRecord{};
     return TRUE;
 }

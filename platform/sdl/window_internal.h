@@ -103,6 +103,10 @@ SDL_Window* GlCapableSdlWindow(WindowRecord& record);
 void CoverScreenWhereUnmanaged(const WindowRecord& record);
 void ClearActiveIf(HWND window);
 HWND ActiveWindow();
+// Lets go of the class's lock when a search holds it for a window not yet made (the
+// class unregistered, or its registration failed; window_classes.cpp); a lock that
+// windows hold stays.
+void LetGoOfClassReservation(const char* class_name);
 
 // ---- queue (message_queue.cpp) --------------------------------------------------------
 // A window-system input message with what travels with it: typed text for

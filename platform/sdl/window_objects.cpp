@@ -1,7 +1,7 @@
 // Windows: a fixed table of records, each backed by an SDL window, with creation and
 // destruction (WM_CREATE, WM_DESTROY sent at once), showing and activation, geometry
 // (WM_MOVE and WM_SIZE only on a real change), styles, titles, and the class lock files
-// that let a second running copy find the first.
+// that let a second running copy find the first (taken by the search that finds none).
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,12 +32,24 @@ std::string g_creation_failure;
 // Stands for a window of another process found through its lock file.
 const HWND kForeignWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0xFFFFFFFFu));
 
+// The class locks this process holds, by lock file. A search that found no copy running
+// takes the lock at once and keeps it for the class's window to come (a reservation, no
+// window yet); each top-level window of the class then counts on it, and the lock goes
+// with the last of them, or when the class is let go without one.
 struct LockUse {
     std::string class_name;
+    std::string path;
     int descriptor;
-    int count;
+    int windows;
 };
 std::vector<LockUse> g_locks;
+
+LockUse* HeldClassLock(const std::string& path) {
+    for (LockUse& use : g_locks) {
+        if (use.path == path) return &use;
+    }
+    return nullptr;
+}
 
 // A window handle is generation << kHandleGenerationShift | (slot + 1).
 constexpr int kHandleGenerationShift = 16;
@@ -63,16 +75,15 @@ bool IsFullScreenStyle(DWORD style, DWORD ex_style) {
 }
 
 void TakeClassLock(WindowRecord& record, const std::string& class_name) {
-    for (LockUse& use : g_locks) {
-        if (use.class_name == class_name) {
-            ++use.count;
-            record.lock_fd = use.descriptor;
-            return;
-        }
+    const std::string path = platform_hooks::InstanceLockPath(class_name.c_str());
+    if (LockUse* held = HeldClassLock(path)) {
+        ++held->windows;  // the reservation of the search, or the class's first window
+        record.lock_fd = held->descriptor;
+        return;
     }
     const int fd = instance_lock::Acquire(class_name.c_str());
-    if (fd < 0) return;  // held by another copy: this one runs without it
-    g_locks.push_back({class_name, fd, 1});
+    if (fd < 0) return;  // held by another copy (started with double start permitted): runs without it
+    g_locks.push_back({class_name, path, fd, 1});
     record.lock_fd = fd;
 }
 
@@ -80,7 +91,7 @@ void DropClassLock(WindowRecord& record) {
     if (record.lock_fd < 0) return;
     for (auto it = g_locks.begin(); it != g_locks.end(); ++it) {
         if (it->descriptor != record.lock_fd) continue;
-        if (--it->count == 0) {
+        if (--it->windows == 0) {
             instance_lock::Release(it->descriptor, it->class_name.c_str());
             g_locks.erase(it);
         }
@@ -126,6 +137,19 @@ void DeactivateNow(WindowRecord& record) {
 }  // namespace
 
 namespace sdl_window {
+
+void LetGoOfClassReservation(const char* class_name) {
+    if (class_name == nullptr || reinterpret_cast<std::uintptr_t>(class_name) < kAtomLimit) return;
+    const std::string path = platform_hooks::InstanceLockPath(class_name);
+    for (auto it = g_locks.begin(); it != g_locks.end(); ++it) {
+        if (it->path != path) continue;
+        if (it->windows == 0) {
+            instance_lock::Release(it->descriptor, it->class_name.c_str());
+            g_locks.erase(it);
+        }
+        return;
+    }
+}
 
 WindowRecord* FindWindowRecord(HWND window) {
     const int slot = SlotOf(window);
@@ -367,13 +391,27 @@ HWND FindWindowA(const char* class_name, const char* /*window_name*/) {
             return record.handle;
         }
     }
-    std::string name = class_name;
+    std::string name;
     if (reinterpret_cast<std::uintptr_t>(class_name) < sdl_window::kAtomLimit) {
         sdl_window::ClassRecord* c = sdl_window::ClassAt(class_index);
         if (c == nullptr) return nullptr;
         name = c->name;
+    } else {
+        name = class_name;
     }
-    return instance_lock::IsHeld(name.c_str()) ? kForeignWindow : nullptr;
+    // No window of the class here. Finding no other copy and taking the class's lock are
+    // one step, kept as this process's reservation for the window it makes next: of copies
+    // that search at the same moment, exactly one finds nothing.
+    const std::string path = platform_hooks::InstanceLockPath(name.c_str());
+    if (HeldClassLock(path) != nullptr) return nullptr;  // reserved already, or a window going away
+    bool busy = false;
+    const int fd = instance_lock::Acquire(name.c_str(), &busy);
+    if (fd >= 0) {
+        g_locks.push_back({name, path, fd, 0});
+        return nullptr;
+    }
+    // Held by another copy; a lock file that cannot be made finds nothing, as no file does.
+    return busy ? kForeignWindow : nullptr;
 }
 
 BOOL ShowWindow(HWND window, int command) {

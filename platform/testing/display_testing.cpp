@@ -1,5 +1,6 @@
 // Test hooks for the screen: the frame capture, refused display modes, failing locks, the
-// X1R5G5B5 display and video memory as scoped objects, and the display probe.
+// X1R5G5B5 display, video memory and late blank waits as scoped objects, and the display
+// probe.
 #include "platform/testing/display_testing.h"
 
 #include "platform/video/display_internal.h"
@@ -21,5 +22,8 @@ SixteenBitDisplayAs555::~SixteenBitDisplayAs555() { display::SetSixteenBitAs555(
 
 DisplayWithVideoMemory::DisplayWithVideoMemory() { display::SetVideoMemory(true); }
 DisplayWithVideoMemory::~DisplayWithVideoMemory() { display::SetVideoMemory(false); }
+
+LateBlankWaits::LateBlankWaits(std::uint64_t late_ns) { display::SetBlankWaitLateness(late_ns); }
+LateBlankWaits::~LateBlankWaits() { display::SetBlankWaitLateness(0); }
 
 bool DisplayAnswersForTesting() { return platform_hooks::DisplayProbeAnswers(); }

@@ -1,8 +1,10 @@
 // Test hooks for the screen: capture of every frame shown in a window, lost surfaces,
-// refused display modes, failing surface locks, an X1R5G5B5 16-bit display and video
-// memory, each undone when the object goes away; and the display probe's answer.
+// refused display modes, failing surface locks, an X1R5G5B5 16-bit display, video memory
+// and blank waits that wake late, each undone when the object goes away; and the display
+// probe's answer.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/display_hooks.h"
@@ -59,6 +61,17 @@ public:
     ~DisplayWithVideoMemory();
     DisplayWithVideoMemory(const DisplayWithVideoMemory&) = delete;
     DisplayWithVideoMemory& operator=(const DisplayWithVideoMemory&) = delete;
+};
+
+// Every wait for a vertical blank's beginning or end (a flip's, or one asked for) wakes
+// `late_ns` after that moment while it lives, as on a machine too busy to wake the waiter
+// on time.
+class LateBlankWaits {
+public:
+    explicit LateBlankWaits(std::uint64_t late_ns);
+    ~LateBlankWaits();
+    LateBlankWaits(const LateBlankWaits&) = delete;
+    LateBlankWaits& operator=(const LateBlankWaits&) = delete;
 };
 
 // What the platform's display probe answers now, as a window's video start and a message box

@@ -6,6 +6,9 @@ FailCall::FailCall(const char* call_name, int count) : name_(call_name) {
 }
 FailCall::~FailCall() { platform_hooks::SetCallFailure(name_.c_str(), 0); }
 
+CallObserver::CallObserver(void (*observer)(const char* call_name)) { platform_hooks::SetCallObserver(observer); }
+CallObserver::~CallObserver() { platform_hooks::SetCallObserver(nullptr); }
+
 MessageBoxAnswer::MessageBoxAnswer(int answer) {
     platform_hooks::TakeMessageBoxRecords();
     platform_hooks::SetNextMessageBoxAnswer(answer);

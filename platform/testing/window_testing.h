@@ -1,6 +1,6 @@
-// Test hooks for the window layer: failing a named creation call, answering the next
-// message box, a private folder for the instance lock files and a fake desktop size,
-// each undone when the object goes away. Input injection is in platform/window_hooks.h.
+// Test hooks for the window layer: failing or watching a named creation call, answering
+// the next message box, a private folder for the instance lock files and a fake desktop
+// size, each undone when the object goes away. Input injection is in platform/window_hooks.h.
 #pragma once
 
 #include <string>
@@ -19,6 +19,16 @@ public:
 
 private:
     std::string name_;
+};
+
+// While it lives, `observer` is told the name of each creation call as it begins (before
+// an injected failure), on the calling thread.
+class CallObserver {
+public:
+    explicit CallObserver(void (*observer)(const char* call_name));
+    ~CallObserver();
+    CallObserver(const CallObserver&) = delete;
+    CallObserver& operator=(const CallObserver&) = delete;
 };
 
 // Answers every message box asked while it lives with `answer` and records them.

@@ -96,9 +96,12 @@ std::uint64_t NowNanoseconds();
 bool InVerticalBlank(bool poll);
 // -1 during the blank, else the line being scanned.
 int ScanLine(bool poll);
-// Waits until the next blank begins (or ends).
+// Waits until the next blank begins (or ends), and the lateness set below past that.
 void WaitForBlankBegin();
 void WaitForBlankEnd();
+// Test hook: the blank waits wake this long after their moment, as on a machine too busy
+// to wake the waiter on time (0, on time, unless a test sets it).
+void SetBlankWaitLateness(std::uint64_t nanoseconds);
 void WaitUntil(std::uint64_t nanoseconds);
 
 // ---- window picture (platform/sdl/window_presenter.cpp) -------------------------------

@@ -1,7 +1,9 @@
 // The virtual 60 Hz raster of the display stand-in: frames start at multiples of
 // 16.667 ms on the platform clock (manual in tests), each opening with a 1.4 ms blank
-// followed by the visible lines. Relies on the performance counter (nanoseconds) and on
-// the manual-clock seam, where a wait advances the clock instead of sleeping.
+// followed by the visible lines; tests may have the blank waits wake late. Relies on the
+// performance counter (nanoseconds) and on the manual-clock seam, where a wait advances the
+// clock instead of sleeping.
+#include <atomic>
 #include <ctime>
 
 #include "platform/kernel.h"
@@ -12,7 +14,10 @@ namespace display {
 
 namespace {
 constexpr std::uint64_t kPollCostNanoseconds = 100000;  // what one raster poll costs on the manual clock
-}
+std::atomic<std::uint64_t> g_blank_wait_lateness{0};
+}  // namespace
+
+void SetBlankWaitLateness(std::uint64_t nanoseconds) { g_blank_wait_lateness.store(nanoseconds); }
 
 std::uint64_t NowNanoseconds() {
     LARGE_INTEGER now;
@@ -58,14 +63,14 @@ void WaitUntil(std::uint64_t nanoseconds) {
 
 void WaitForBlankBegin() {
     const std::uint64_t now = NowNanoseconds();
-    WaitUntil(now - now % kFrameNanoseconds + kFrameNanoseconds);
+    WaitUntil(now - now % kFrameNanoseconds + kFrameNanoseconds + g_blank_wait_lateness.load());
 }
 
 void WaitForBlankEnd() {
     const std::uint64_t now = NowNanoseconds();
     const std::uint64_t frame_start = now - now % kFrameNanoseconds;
     const std::uint64_t end = frame_start + kBlankNanoseconds;
-    WaitUntil(end > now ? end : end + kFrameNanoseconds);
+    WaitUntil((end > now ? end : end + kFrameNanoseconds) + g_blank_wait_lateness.load());
 }
 
 }  // namespace display

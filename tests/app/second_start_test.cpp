@@ -2,17 +2,22 @@
 // the first time: the second run writes the first's log line for line (stamps masked) and
 // makes colour values in the same format, since nothing the first start found out about the
 // screen outlives its end; a screen mode asked for before the first start is kept for the
-// second.
+// second, its refresh rate too: a rate the display refused at the first start (which then
+// ran at the display's default) is asked for again, and taken, at the second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/screen/screen_state.h"
 #include "engine/include/vomur.h"
+#include "platform/ddraw.h"
+#include "platform/testing/display_testing.h"
 #include "tests/support/engine_session.h"
 
 using engine_test::EngineSession;
@@ -24,6 +29,7 @@ namespace {
 struct GameRun {
     std::vector<std::string> log;  // stamps and the free memory masked
     std::uint32_t colour = 0;      // ApiMakeColorValue(10, 20, 30) while running
+    int refresh_rate = -1;         // the display's while running (0: its default)
 };
 
 // The machine's free memory, logged at each start, changes between two starts by itself:
@@ -44,6 +50,11 @@ GameRun StartAndEnd() {
     GameRun run;
     EXPECT_EQ(ApiInitializeLibrary(), 0);
     run.colour = ApiMakeColorValue(10, 20, 30);
+    DDSURFACEDESC2 mode{};
+    mode.dwSize = sizeof mode;
+    if (SUCCEEDED(GetScreenState()->direct_draw->GetDisplayMode(&mode))) {
+        run.refresh_rate = static_cast<int>(mode.dwRefreshRate);
+    }
     EXPECT_EQ(ApiChooseDrawTarget(-2), 0);
     EXPECT_EQ(ApiFlipScreen(), 0);
     EXPECT_EQ(ApiTerminateLibrary(), 0);
@@ -53,17 +64,28 @@ GameRun StartAndEnd() {
 
 struct Case {
     const char* name;
+    bool window_mode;
     // The screen mode asked for before the first start (-1 each: none asked), and the line
     // with which each start first sets its mode.
     int width;
     int height;
     int bits;
+    int refresh_rate;
     const char* mode_line;
+    // True: the display refuses the asked mode at the asked rate during the first run.
+    bool first_run_refuses_rate;
+    // The display's refresh rate during the first run and the second.
+    int first_rate;
+    int second_rate;
 };
 
+// A window leaves the display in the desktop's mode, at its 60 Hz.
 const Case kCases[] = {
-    {"Defaults", -1, -1, -1, "T:\t\t画面モードの変更処理を開始します 640 x 480  16 bit \r\n"},
-    {"AskedBeforeTheStart", 800, 600, 32, "T:\t\t画面モードの変更処理を開始します 800 x 600  32 bit \r\n"},
+    {"Defaults", true, -1, -1, -1, -1, "T:\t\t画面モードの変更処理を開始します 640 x 480  16 bit \r\n", false, 60, 60},
+    {"AskedBeforeTheStart", true, 800, 600, 32, -1, "T:\t\t画面モードの変更処理を開始します 800 x 600  32 bit \r\n",
+     false, 60, 60},
+    {"RefreshRateRefusedAtTheFirstStart", false, 800, 600, 32, 60,
+     "T:\t\t画面モードの変更処理を開始します 800 x 600  32 bit \r\n", true, 0, 60},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -72,10 +94,17 @@ class SecondStart : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SecondStart, RunsAsTheFirstDid) {
     const Case& c = GetParam();
-    EngineSession session;
-    ASSERT_EQ(ChangeScreenMode(c.width, c.height, c.bits, 0, -1), 0);
+    EngineSession session(c.window_mode);
+    ASSERT_EQ(ChangeScreenMode(c.width, c.height, c.bits, 0, c.refresh_rate), 0);
+    std::optional<RefuseDisplayModes> refused;
+    if (c.first_run_refuses_rate) {
+        refused.emplace(std::vector<platform_hooks::RefusedMode>{{c.width, c.height, c.bits, c.refresh_rate}});
+    }
     const GameRun first = StartAndEnd();
+    refused.reset();
     const GameRun second = StartAndEnd();
+    EXPECT_EQ(first.refresh_rate, c.first_rate);
+    EXPECT_EQ(second.refresh_rate, c.second_rate);
     ASSERT_GT(first.log.size(), 20u);
     const std::string mode_begins = "T:\t\t画面モードの変更処理を開始します ";
     const auto mode = std::find_if(first.log.begin(), first.log.end(), [&](const std::string& line) {

@@ -1,7 +1,7 @@
 // Under a real X server (Xvfb started by the test on a display number it picks itself)
 // the engine opens its main window titled "Vomur" with a 640 x 480 client area, checked
 // from the test process through tests/support/x_windows.h. Skipped only when Xvfb is not
-// installed.
+// installed, and then failed in a CI run.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@
 #include "tests/support/x_windows.h"
 
 TEST(RealWindow, OpensVomurWindowWithA640By480ClientArea) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     ScopedTempDir dir;
     std::filesystem::create_directories(dir.path() / "locks");
     InstanceLockFolder locks((dir.path() / "locks").string());

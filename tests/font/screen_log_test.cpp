@@ -172,7 +172,7 @@ TEST_F(ScreenLog, DrawnOverTheFrameAtEachPresent) {
 // In a real window under Xvfb: the engine runs in a child process whose frames are
 // captured as they reach the window.
 TEST(ScreenLogRealWindow, DrawnInARealWindow) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     ScopedTempDir dir;
     std::filesystem::create_directories(dir.path() / "locks");
     InstanceLockFolder locks((dir.path() / "locks").string());

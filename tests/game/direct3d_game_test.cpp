@@ -3,7 +3,7 @@
 // once through the software path (the software-mode request made before start-up),
 // shows frames within 40 dB PSNR of each other. Each run plays in a process of its own;
 // a screenshot of each mode is written to the test output folder. Skipped where Xvfb is
-// missing or no GL 3.3 context can be made there.
+// missing or no GL 3.3 context can be made there, except in a CI run, where that fails.
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <sys/wait.h>
@@ -184,7 +184,7 @@ int LogOfStartUp(const std::string& display, const std::filesystem::path& out) {
 // find no display at all (no window, or a desktop of height 0 and a window placed off the
 // screen). Every connection here opens at once and finds the mark the one before it left.
 TEST(RealWindowDirect3D, XServerOutlivesItsLastClient) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     for (long round = 1; round <= 20; ++round) {
@@ -210,7 +210,7 @@ TEST(RealWindowDirect3D, XServerOutlivesItsLastClient) {
 }
 
 TEST(RealWindowDirect3D, GameFramesMatchTheSoftwarePath) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     // The X server's GL renders on the CPU; the children started from here count it as the
     // hardware device, so that the engine opens Direct3D on it.
     CountSoftwareGlAsHardware software_gl_as_hardware;

@@ -4,7 +4,7 @@
 // title is shown whole, scaled twice and centred (the 1280 x 1024 screen leaves 32 black
 // rows above and below it). The border pixels of the title screen (dat/title.png, with the
 // score panel dat/scb00.png over its right part), scaled, are those shown. Skipped only
-// when Xvfb is not installed.
+// when Xvfb is not installed, and then failed in a CI run.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -89,7 +89,7 @@ std::string BorderMismatches(const WindowPixels& shown, const WindowPixels& titl
 }  // namespace
 
 TEST(RealWindowFullScreen, WithoutAWindowManagerTheWindowCoversTheScreenAndShowsTheWholeTitle) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     const WindowPixels title = ReadPng(std::filesystem::path(TRELLIGAN_DAT_DIR) / "title.png");
     ASSERT_EQ(title.width, 640);
     ASSERT_EQ(title.height, 480);

@@ -4,7 +4,7 @@
 // window starts the game, and Escape ends it. Windows are found, read and typed into from
 // the test through tests/support/x_windows.h. Screenshots of the title and of play are
 // written to the test output folder (test_output/game beside dat/) for review. Skipped
-// only when Xvfb is not installed.
+// only when Xvfb is not installed, and then failed in a CI run.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -40,7 +40,7 @@ int NonBlack(const WindowPixels& shot) {
 }  // namespace
 
 TEST(RealWindowGame, QuestionTitleAndZStartsTheGame) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     ScopedTempDir dir;
     std::filesystem::create_directory_symlink(TRELLIGAN_DAT_DIR, dir.path() / "dat");
     std::filesystem::create_directories(dir.path() / "locks");

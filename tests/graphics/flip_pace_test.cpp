@@ -1,10 +1,12 @@
 // The pace of the flip on the manual clock: a frame loop of process messages, clear and
-// flip, whatever its frames cost (nothing, less than the 1.4 ms blank, most of a frame),
-// shows one frame per blank of the engine's 60 Hz clock, so N flips take N frames, in
-// every output mode: GDI output in a window and in full screen, a front-buffer target (and
-// front and back targets in turn), a real window under Xvfb, and Direct3D in a window and
-// in full screen (Mesa's GL on SDL's off-screen driver, counted as hardware; skipped where
-// no GL context can be made, except in CI). Each case runs in a child process of its own.
+// flip, whatever its frames cost (nothing, less than the 1.4 ms blank, most of a frame)
+// and however late its blank waits wake, shows one frame per blank of the engine's 60 Hz
+// clock, so N flips take N frames, in every output mode: GDI output in a window and in
+// full screen, a front-buffer target (and front and back targets in turn), a real window
+// under Xvfb, and Direct3D in a window and in full screen (Mesa's GL on SDL's off-screen
+// driver, counted as hardware). A case skips where Xvfb or a GL context it needs is
+// missing, except in CI, where it fails.
+// Each case runs in a child process of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screen/screen_state.h"
 #include "engine/include/vomur.h"
+#include "platform/testing/display_testing.h"
 #include "platform/testing/gl_testing.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
@@ -41,6 +44,7 @@ struct PaceCase {
     bool window_mode;
     int target;
     std::uint64_t frame_cost_ns;  // the manual clock moves this much between clear and flip
+    std::uint64_t late_wake_ns = 0;  // each blank wait wakes this long after its blank began
 };
 
 // What the child saw: the output mode it ran in and the blank (the count of 60 Hz frames
@@ -62,6 +66,7 @@ int RunLoop(const PaceCase& c, const std::string& outcome_file) {
     Outcome outcome;
     {
         engine_test::EngineSession session(c.window_mode);
+        const LateBlankWaits late_waits(c.late_wake_ns);
         if (ApiInitializeLibrary() == 0) {
             outcome.started = 1;
             outcome.gdi_output = GetScreenState()->gdi_output;
@@ -90,7 +95,7 @@ TEST_P(FlipPace, EachFlipShowsInTheNextBlank) {
     std::string display;
     std::optional<XServer> server;
     if (c.display == Display::kXvfb) {
-        if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!ProgramExists("Xvfb")) return NoXvfb();
         server.emplace();
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         display = server->display();
@@ -129,12 +134,16 @@ TEST_P(FlipPace, EachFlipShowsInTheNextBlank) {
     }
 }
 
-// Frame costs: nothing; 1 ms, inside the 1.4 ms blank; 10 ms, most of a frame.
+// Frame costs: nothing; 1 ms, inside the 1.4 ms blank; 10 ms, most of a frame. A wait that
+// woke 13.5 ms late followed by a frame of 3.5 ms puts the next flip 0.3 ms into the next
+// blank, 3 to 4 ms (by the millisecond clock) after that wait ended: that blank was not had,
+// and the flip shows in it.
 INSTANTIATE_TEST_SUITE_P(
     OutputModes, FlipPace,
     ::testing::Values(PaceCase{"WindowGdi", Display::kHeadless, true, kBackBuffer, 0},
                       PaceCase{"WindowGdiFrameOf1ms", Display::kHeadless, true, kBackBuffer, 1000000},
                       PaceCase{"WindowGdiFrameOf10ms", Display::kHeadless, true, kBackBuffer, 10000000},
+                      PaceCase{"WindowGdiWaitsWakeLate", Display::kHeadless, true, kBackBuffer, 3500000, 13500000},
                       PaceCase{"FullScreenGdi", Display::kHeadless, false, kBackBuffer, 0},
                       PaceCase{"FrontBufferTarget", Display::kHeadless, true, kFrontBuffer, 0},
                       PaceCase{"FrontAndBackTargetsInTurn", Display::kHeadless, true, kFrontAndBackInTurn, 0},

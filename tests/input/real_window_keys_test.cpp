@@ -1,7 +1,7 @@
 // Under a real X server (Xvfb started by the test on a display number it picks itself)
 // a key pressed into the engine's window from outside the engine's process (by the test,
 // through the X test extension) reaches ApiReadAllKeyStates, and its release does too.
-// Skipped when Xvfb is not installed.
+// Skipped when Xvfb is not installed, and then failed in a CI run.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -22,7 +22,7 @@
 #include "tests/support/x_windows.h"
 
 TEST(RealWindowKeys, KeyPressedIntoTheWindowReachesTheKeyStates) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     ScopedTempDir dir;
     std::filesystem::create_directories(dir.path() / "locks");
     InstanceLockFolder locks((dir.path() / "locks").string());

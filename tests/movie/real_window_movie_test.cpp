@@ -5,7 +5,8 @@
 // of other formats, drawn once while nothing plays them, show their first frame in the
 // first picture presented. The window is found and read back from the test process
 // through tests/support/x_windows.h; the screenshots (PPM) are left where the test was
-// started and their paths printed. Skipped only when Xvfb is missing.
+// started and their paths printed. Skipped only when Xvfb is missing, and then failed in
+// a CI run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

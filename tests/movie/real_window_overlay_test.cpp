@@ -4,7 +4,7 @@
 // screen, and closing the movie takes it away. The engine's child writes the overlay
 // surface's pixels to a file; the test reads the window back and compares pixel for
 // pixel. A screenshot (PPM) is left where the test was started. Skipped only when Xvfb
-// is missing.
+// is missing, and then failed in a CI run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -33,7 +33,7 @@ void RealWindowFolder::SaveScreenshot(const WindowPixels& screen, const std::str
 }
 
 void RealWindowTest::SetUp() {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     folder_.emplace();
     server_.emplace();
     ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";

@@ -36,9 +36,10 @@ private:
     InstanceLockFolder locks_;
 };
 
-// A test of the engine in a real window: skipped without Xvfb; it runs in a folder of its
-// own, with its private X server up and the link to the engine's child open. It finds and
-// reads the engine's window through a connection of its own to the server.
+// A test of the engine in a real window: skipped without Xvfb (failed in a CI run); it
+// runs in a folder of its own, with its private X server up and the link to the engine's
+// child open. It finds and reads the engine's window through a connection of its own to
+// the server.
 class RealWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,8 +1,12 @@
 // The engine's CP932 text on the terminal: converted to the character set of the locale the
 // environment names (never the process's own locale), with '?' for what does not convert and
-// the rest of the line kept; and the converting standard output that the program installs.
+// the rest of the line kept; and the converting standard output that the program installs,
+// whose errors, freopen and fclose answer as a program's without the engine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +83,128 @@ PipedRun RunWithStandardOutputOnAPipe(const char* program, const char* locale, c
     }
     close(out[0]);
     if (child > 0 && waitpid(child, &run.status, 0) != child) run.status = -1;
+    return run;
+}
+
+// A descriptor closed when the object goes.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd = -1) : fd_(fd) {}
+    ~OwnedFd() { Reset(); }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Where the output case program finds its standard output.
+enum class Output {
+    kDevFull,          // every write fails with ENOSPC
+    kClosedPipe,       // a pipe whose reader is gone, SIGPIPE ignored: EPIPE
+    kFullPipe,         // a non-blocking pipe filled to the brim: EAGAIN
+    kPipe,             // a pipe read to its end
+    kInterruptedPipe,  // a pipe of one page: once a write has filled it, SIGUSR1 interrupts
+                       // that write, then the pipe is read to its end
+};
+constexpr const char* kOutputNames[] = {"/dev/full", "closed pipe", "full pipe", "pipe", "interrupted pipe"};
+
+struct OutputCaseRun {
+    std::string out;     // what came through the pipe
+    std::string report;  // what the program told on standard error
+    int status = -1;     // as waitpid gives it
+    int filled = -1;     // the interrupted pipe: the bytes in it when the signal was sent
+};
+
+// Appends what one read of `fd` gives; false at its end (or when nothing came in time).
+bool ReadSome(int fd, std::string& into) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, TestWaitMs()) != 1) return false;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Reads both pipes (a -1 is left out) until their ends, whichever the program writes first.
+void ReadBothToTheEnd(int out_fd, int err_fd, OutputCaseRun& run) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* into[2] = {&run.out, &run.report};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (poll(fds, 2, TestWaitMs()) <= 0) return;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                fds[i].fd = -1;
+            } else {
+                into[i]->append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+}
+
+// Runs the output case program's case `what` (with `path` as its file) under LC_ALL=C.UTF-8,
+// its standard output as `output` says and its standard error on a pipe.
+OutputCaseRun RunOutputCase(const char* program, const char* what, Output output, const std::string& path) {
+    OutputCaseRun run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return run;
+    const OwnedFd err_read(fds[0]);
+    OwnedFd err_write(fds[1]);
+    OwnedFd out_read;
+    OwnedFd out_write;
+    if (output == Output::kDevFull) {
+        out_write.Reset(open("/dev/full", O_WRONLY | O_CLOEXEC));
+    } else if (pipe2(fds, O_CLOEXEC) == 0) {
+        out_read.Reset(fds[0]);
+        out_write.Reset(fds[1]);
+    }
+    if (out_write.get() < 0) return run;
+    if (output == Output::kClosedPipe) out_read.Reset();
+    if (output == Output::kFullPipe) {
+        fcntl(out_write.get(), F_SETFL, O_NONBLOCK);
+        const std::string block(4096, '-');
+        while (write(out_write.get(), block.data(), block.size()) > 0) {
+        }
+        while (write(out_write.get(), "-", 1) > 0) {
+        }
+    }
+    if (output == Output::kInterruptedPipe && fcntl(out_write.get(), F_SETPIPE_SZ, 4096) != 4096) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(TestWaitSeconds());  // kept through exec
+        setenv("LC_ALL", "C.UTF-8", 1);
+        // Freed memory is filled, so that a stream used after it was freed shows (a sanitized
+        // build does not check the C library's own reads).
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":max_free_fill_size=4096").c_str(), 1);
+        signal(SIGPIPE, SIG_IGN);
+        if (dup2(out_write.get(), STDOUT_FILENO) < 0 || dup2(err_write.get(), STDERR_FILENO) < 0) std::_Exit(126);
+        execl(program, program, what, path.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    out_write.Reset();
+    err_write.Reset();
+    if (child < 0) return run;
+    if (output == Output::kInterruptedPipe) {
+        // The program's one write of 10,000 bytes holds the pipe's lock until the pipe is
+        // full and it waits: what FIONREAD counts then is a page, and the write is under way.
+        pollfd ready{out_read.get(), POLLIN, 0};
+        if (poll(&ready, 1, TestWaitMs()) == 1) ioctl(out_read.get(), FIONREAD, &run.filled);
+        kill(child, SIGUSR1);
+        while (run.report.find('!') == std::string::npos && ReadSome(err_read.get(), run.report)) {
+        }
+    }
+    ReadBothToTheEnd(output == Output::kFullPipe ? -1 : out_read.get(), err_read.get(), run);
+    if (waitpid(child, &run.status, 0) != child) run.status = -1;
     return run;
 }
 
@@ -187,4 +313,66 @@ TEST(ConsoleText, CppOutputUnsyncedFromTheCLibraryStillReachesTheOutputUnconvert
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
     EXPECT_EQ(run.out, Utf8(u8"1 printf ゲーム fileno 1\n") + "2 cout endl ファイル\n3 cout at exit");
+}
+
+// What a program does with its standard output answers the same built on the engine as
+// built without it: write errors (a full device, a pipe whose reader is gone, a full
+// non-blocking pipe) reach printf, fflush, ferror, errno and std::cout as the C library
+// reports them; a write cut short by a signal is carried on; freopen sends what follows to
+// the file (converted on the engine); fclose leaves a closed stream that refuses writes. No
+// case crashes, and each ends with status 0.
+TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
+    const std::string written = "printf line\n" + std::string(5000, 'x') + "\ncout line\ncout flushed";
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += static_cast<char>('a' + i % 26);
+    struct Case {
+        const char* what;
+        Output output;
+        std::string report;  // what the program tells on standard error
+        std::string out;     // what comes through the pipe
+        std::string file;    // the file of a freopen case, built without the engine (its CP932 bytes)
+        std::string converted_file;  // and on the engine
+        const char* file_name = "reopened";  // where freopen opens it, in a fresh folder
+    };
+    const Case cases[] = {
+        {"write", Output::kDevFull, "printf 12, -1 ENOSPC; fflush -1 ENOSPC; ferror 1; cout 0\n", "", "", ""},
+        {"write", Output::kClosedPipe, "printf 12, -1 EPIPE; fflush -1 EPIPE; ferror 1; cout 0\n", "", "", ""},
+        {"write", Output::kFullPipe, "printf 12, -1 EAGAIN; fflush -1 EAGAIN; ferror 1; cout 0\n", "", "", ""},
+        {"write", Output::kPipe, "printf 12, 5001 0; fflush 0 0; ferror 0; cout 1\n", written, "", ""},
+        {"unbuffered", Output::kDevFull, "printf -1, -1 ENOSPC; fflush 0 0; ferror 1; cout 0\n", "", "", ""},
+        {"unbuffered", Output::kPipe, "printf 12, 5001 0; fflush 0 0; ferror 0; cout 1\n", written, "", ""},
+        {"interrupted", Output::kInterruptedPipe, "!fwrite 10000; fflush 0 0; ferror 0; cout 1\n", block, "", ""},
+        {"freopen", Output::kPipe, "freopen stdout; fflush 0 0; ferror 0; cout 1\n", "before\n",
+         "printf after ゲーム 1\n", Utf8(u8"printf after ゲーム 1\n")},
+        {"freopen-cout", Output::kPipe, "freopen stdout; fflush 0 0; ferror 0; cout 1\n", "before\n",
+         "cout after ファイル 2\n", Utf8(u8"cout after ファイル 2\n")},
+        // A file that cannot be opened: freopen answers null, the stream refuses writes.
+        {"freopen", Output::kPipe, "freopen null; fflush 0 0; ferror 1; cout 1\n", "before\n", "", "",
+         "missing/reopened"},
+        {"fclose", Output::kPipe, "fclose 0; printf -1 EBADF; ferror 1; cout 0\n", "before close\n", "", ""},
+    };
+    struct Build {
+        const char* name;
+        const char* program;
+        bool converts;
+    };
+    const Build builds[] = {{"without the engine", VOMUR_PLAIN_OUTPUT_CASES, false},
+                            {"on the engine", VOMUR_CONSOLE_OUTPUT_CASES, true}};
+    for (const Case& c : cases) {
+        for (const Build& build : builds) {
+            ScopedTempDir dir;
+            const std::string path = (dir.path() / c.file_name).string();
+            const OutputCaseRun run = RunOutputCase(build.program, c.what, c.output, path);
+            const std::string where =
+                std::string(c.what) + " on " + kOutputNames[static_cast<int>(c.output)] + ", " + build.name;
+            EXPECT_TRUE(WIFEXITED(run.status)) << where << ": status " << run.status;
+            EXPECT_EQ(WEXITSTATUS(run.status), 0) << where;
+            EXPECT_EQ(run.report, c.report) << where;
+            EXPECT_EQ(run.out, c.out) << where;
+            EXPECT_EQ(dir.ReadFile(c.file_name), build.converts ? c.converted_file : c.file) << where;
+            if (c.output == Output::kInterruptedPipe) {
+                EXPECT_EQ(run.filled, 4096) << where;
+            }
+        }
+    }
 }

@@ -65,6 +65,15 @@ int Finish(const Child& c) {
 
 LRESULT PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
+// The record of a class named `name` whose windows record their messages.
+WNDCLASSEXA RecordingClass(const char* name) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = name;
+    return wc;
+}
+
 void RunningCopy() {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -82,7 +91,9 @@ TEST(WindowInstanceLock, ASecondCopyFindsTheRunningOneUntilItsWindowIsGone) {
     InstanceLockFolder locks(temp.path().string());
     const std::string lock_path = platform_hooks::InstanceLockPath("D123987X");
     EXPECT_EQ(std::filesystem::path(lock_path).parent_path(), temp.path());
-    EXPECT_EQ(FindWindowA("D123987X", nullptr), nullptr);
+    // Nobody holds the class (asked without a search: a search that finds none would keep
+    // the class for this process).
+    EXPECT_FALSE(instance_lock::IsHeld("D123987X"));
 
     const Child child = StartChild(RunningCopy);
     ASSERT_TRUE(WaitReady(child));
@@ -94,7 +105,82 @@ TEST(WindowInstanceLock, ASecondCopyFindsTheRunningOneUntilItsWindowIsGone) {
 
     // The child ended without destroying its window: the lock went with the process and
     // the file it left behind is not taken for a running copy (and is cleared away).
+    EXPECT_FALSE(instance_lock::IsHeld("D123987X"));
+    EXPECT_FALSE(std::filesystem::exists(lock_path));
+    // A search now finds none, and takes the class over.
     EXPECT_EQ(FindWindowA("D123987X", nullptr), nullptr);
+    EXPECT_TRUE(instance_lock::IsHeld("D123987X"));
+}
+
+// Finding no copy running and taking the class's lock are one step: the search keeps the
+// lock for the window to come, so another copy searching now finds this one. It ends with
+// the class's window, when the class is unregistered, or when its registration fails. A
+// class may be named by its atom.
+TEST_F(WindowTest, ASearchThatFindsNoneHoldsTheClassUntilItsWindowOrTheClassIsGone) {
+    const std::string lock_path = platform_hooks::InstanceLockPath(kClass);
+    const auto held_elsewhere = [](const char* class_name) {
+        bool busy = false;
+        const int fd = instance_lock::Acquire(class_name, &busy);  // as another copy's search
+        instance_lock::Release(fd, class_name);
+        return fd < 0 && busy;
+    };
+    EXPECT_EQ(FindWindowA(kClass, nullptr), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(lock_path));
+    EXPECT_TRUE(held_elsewhere(kClass));
+    EXPECT_EQ(FindWindowA("vomurtestwindow", nullptr), nullptr);  // still none here
+
+    // The window takes the lock over and it goes with the window.
+    const HWND w = Create();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FindWindowA(kClass, nullptr), w);
+    EXPECT_TRUE(held_elsewhere(kClass));
+    DestroyWindow(w);
+    EXPECT_FALSE(std::filesystem::exists(lock_path));
+
+    // Unregistering the class lets it go.
+    EXPECT_EQ(FindWindowA(kClass, nullptr), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(lock_path));
+    EXPECT_TRUE(UnregisterClassA(kClass, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(lock_path));
+
+    // A search by the class's atom is the same search.
+    const WNDCLASSEXA atom_class = RecordingClass("AtomClass");
+    const ATOM atom = RegisterClassExA(&atom_class);
+    ASSERT_NE(atom, 0);
+    const std::string atom_path = platform_hooks::InstanceLockPath("AtomClass");
+    EXPECT_EQ(FindWindowA(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(atom)), nullptr), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(atom_path));
+    EXPECT_TRUE(UnregisterClassA("AtomClass", nullptr));
+    EXPECT_FALSE(std::filesystem::exists(atom_path));
+
+    // So does a registration that fails.
+    const std::string other_path = platform_hooks::InstanceLockPath("AnotherClass");
+    EXPECT_EQ(FindWindowA("AnotherClass", nullptr), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(other_path));
+    {
+        FailCall fail_once("RegisterClassExA", 1);
+        const WNDCLASSEXA wc = RecordingClass("AnotherClass");
+        EXPECT_EQ(RegisterClassExA(&wc), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(other_path));
+}
+
+// While another copy holds the class, the search finds it; a copy that goes on anyway (a
+// double start permitted) makes its window without the lock and leaves the lock alone.
+TEST_F(WindowTest, AWindowMadeWhileAnotherCopyHoldsTheClassRunsWithoutTheLock) {
+    const std::string lock_path = platform_hooks::InstanceLockPath(kClass);
+    const int other_copy = instance_lock::Acquire(kClass);
+    ASSERT_GE(other_copy, 0);
+    const HWND found = FindWindowA(kClass, nullptr);
+    EXPECT_NE(found, nullptr);
+    EXPECT_FALSE(IsWindow(found));  // a window of another process
+    const HWND w = Create();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FindWindowA(kClass, nullptr), w);
+    DestroyWindow(w);
+    EXPECT_TRUE(std::filesystem::exists(lock_path));  // still the other copy's
+    EXPECT_NE(FindWindowA(kClass, nullptr), nullptr);
+    instance_lock::Release(other_copy, kClass);
     EXPECT_FALSE(std::filesystem::exists(lock_path));
 }
 
@@ -126,10 +212,7 @@ TEST_F(WindowTest, InjectedFailuresOfCreationCalls) {
 
     {
         FailCall fail_once("RegisterClassExA", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = "AnotherClass";
+        const WNDCLASSEXA wc = RecordingClass("AnotherClass");
         EXPECT_EQ(RegisterClassExA(&wc), 0);
         EXPECT_NE(RegisterClassExA(&wc), 0);
         EXPECT_EQ(RegisterClassExA(&wc), 0);  // already registered

@@ -1,10 +1,10 @@
-// Ogg Vorbis files for the sound tests: a small stereo file encoded with libvorbisenc,
-// and the page-level edits a test makes to one (the page walk, a page's granule position
-// and its CRC made right again, so that the reader still takes the page).
+// Ogg Vorbis files for the sound tests: a small stereo file encoded by the asset tool's
+// encoder, and the page-level edits a test makes to one (the page walk, a page's granule
+// position or serial number and its CRC made right again, so that the reader still takes
+// the page).
 #pragma once
 
 #include <ogg/ogg.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,71 +13,27 @@
 #include <vector>
 
 #include "tests/sound/sound_fixture.h"
+#include "tools/assetgen/ogg_file.h"
 
 namespace sound_test {
 
 constexpr std::size_t kOggPageHeaderBytes = 27;  // up to the segment table
 constexpr std::size_t kOggGranuleAt = 6;
+constexpr std::size_t kOggSerialAt = 14;
 constexpr std::size_t kOggCrcAt = 22;
 
 // `frames` frames of two differing sine tones, stereo, encoded at `rate` Hz, in pages of
 // four packets of the stream `serial`; the last page carries the end of the stream and its
 // granule position is `frames`.
 inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050, int serial = 0x4F474753) {
-    Bytes out;
-    const auto append = [&out](const ogg_page& page) {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, rate, 0.1f) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-    ogg_packet id, com, code;
-    vorbis_analysis_headerout(&dsp, &comment, &id, &com, &code);
-    ogg_stream_packetin(&stream, &id);
-    ogg_stream_packetin(&stream, &com);
-    ogg_stream_packetin(&stream, &code);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) append(page);
-    float** buffer = vorbis_analysis_buffer(&dsp, frames);
+    std::vector<std::vector<float>> channels(2, std::vector<float>(static_cast<std::size_t>(frames)));
     for (int i = 0; i < frames; ++i) {
-        buffer[0][i] = 0.4f * static_cast<float>(std::sin(i * 0.05));
-        buffer[1][i] = 0.3f * static_cast<float>(std::sin(i * 0.11));
+        channels[0][static_cast<std::size_t>(i)] = 0.4f * static_cast<float>(std::sin(i * 0.05));
+        channels[1][static_cast<std::size_t>(i)] = 0.3f * static_cast<float>(std::sin(i * 0.11));
     }
-    vorbis_analysis_wrote(&dsp, frames);
-    vorbis_analysis_wrote(&dsp, 0);
     // A page every few packets: the reader takes the length from the last page only when
     // an earlier audio page has given it the stream's start.
-    ogg_packet packet;
-    int packets = 0;
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-        vorbis_analysis(&block, nullptr);
-        vorbis_bitrate_addblock(&block);
-        while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-            ogg_stream_packetin(&stream, &packet);
-            if (++packets % 4 == 0) {
-                while (ogg_stream_flush(&stream, &page) != 0) append(page);
-            }
-        }
-    }
-    while (ogg_stream_flush(&stream, &page) != 0) append(page);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return EncodeOggVorbis(channels, {rate, 0.1f, serial, 4});
 }
 
 // The page's length as its own header gives it (header, segment table and body), cut at
@@ -127,6 +83,14 @@ inline std::uint64_t OggGranule(const Bytes& file, std::size_t start) {
 // Sets the granule position of the page at `start` and makes its CRC right again.
 inline void SetOggGranule(Bytes& file, std::size_t start, std::uint64_t granule) {
     for (std::size_t i = 0; i < 8; ++i) file[start + kOggGranuleAt + i] = static_cast<unsigned char>(granule >> (8 * i));
+    SetOggPageCrc(file, start);
+}
+
+// Sets the serial number of the page at `start` and makes its CRC right again.
+inline void SetOggSerial(Bytes& file, std::size_t start, std::uint32_t serial) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        file[start + kOggSerialAt + i] = static_cast<unsigned char>(serial >> (8 * i));
+    }
     SetOggPageCrc(file, start);
 }
 

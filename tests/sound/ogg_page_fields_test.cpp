@@ -96,8 +96,8 @@ const Case kCases[] = {
     {"OggGranuleTwoTo61Plus1", [] { return OggWithLastGranule((1ull << 61) + 1); }, "-1", "-1"},
     // A negative granule position gives the reader no length: the sound is all that
     // decodes, the encoder's padding after the last frame included.
-    {"OggGranuleTwoTo63", [] { return OggWithLastGranule(1ull << 63); }, "handle 6016", "-2"},
-    {"OggGranuleMinus1", [] { return OggWithLastGranule(~0ull); }, "handle 6016", "-2"},
+    {"OggGranuleTwoTo63", [] { return OggWithLastGranule(1ull << 63); }, "handle 6272", "-2"},
+    {"OggGranuleMinus1", [] { return OggWithLastGranule(~0ull); }, "handle 6272", "-2"},
     {"OggTwoLinks", &OggTwoLinks, "handle 12000", "-2"},
     {"OggFirstCodebookDimension0", &OggWithFirstCodebookDimension0, "-1", "-1"},
     {"OggFirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode, "-1", "-1"},

@@ -1,4 +1,4 @@
-// The private X server for real-window tests.
+// The private X server for real-window tests, and the end of a test that finds no Xvfb.
 #include "tests/support/x_server.h"
 
 #include <fcntl.h>
@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "tests/support/no_gl_context.h"
 
 std::string EmptyRuntimeFolder(const std::filesystem::path& parent) {
     const std::filesystem::path runtime = parent / "runtime";
@@ -47,6 +49,8 @@ bool ProgramExists(const char* name) {
     }
     return false;
 }
+
+void NoXvfb() { MissingSetUp("Xvfb is not installed", "Xvfb"); }
 
 std::string ReadLine(int fd, int timeout_ms) {
     std::string line;

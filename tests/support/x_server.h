@@ -1,5 +1,6 @@
 // A private X server (Xvfb on a display number it picks itself) for the tests that
-// open a real window, and the small process helpers those tests share.
+// open a real window, what such a test does without Xvfb, and the small process helpers
+// those tests share.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,10 @@ std::string EmptyRuntimeFolder(const std::filesystem::path& parent);
 std::string UnansweredDisplay();
 // True when `name` is an executable file on PATH.
 bool ProgramExists(const char* name);
+// Ends the test for want of Xvfb (not on PATH): a skip, except in a CI run, whose install
+// step puts Xvfb in place, where it fails the test (tests/support/no_gl_context.h). The
+// caller returns right after it:  if (!ProgramExists("Xvfb")) return NoXvfb();
+void NoXvfb();
 // A line from `fd` within `timeout_ms` (by default, the test's limit); empty on time-out
 // or end.
 std::string ReadLine(int fd, int timeout_ms = TestWaitMs());

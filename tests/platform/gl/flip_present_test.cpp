@@ -82,7 +82,7 @@ bool CountColours(const std::string& display, std::uint32_t first, std::uint32_t
 }
 
 TEST(FlipPresentTest, AFlipShowsTheBackBufferInTheRealWindow) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     const PrivateXDisplay x11;
     ASSERT_FALSE(x11.server.display().empty()) << "Xvfb did not start";
     HWND window = nullptr;
@@ -168,7 +168,7 @@ TEST(FlipPresentTest, AFlipShowsTheBackBufferInTheRealWindow) {
 // A primary in a window (no exclusive mode) shows the part of the screen under the
 // window's client area, through GL as well, also what GDI drew through its device context.
 TEST(FlipPresentTest, AWindowedPrimaryShowsThePartUnderTheClientArea) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     const PrivateXDisplay x11;
     ASSERT_FALSE(x11.server.display().empty()) << "Xvfb did not start";
     HWND window = nullptr;

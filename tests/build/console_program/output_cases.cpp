@@ -1,0 +1,110 @@
+// A program that does one thing with its standard output, named by its first argument, and
+// tells on standard error what the C library and std::cout answered. Built twice, linked to
+// `vomur` as a game is and without the engine, so that the console tests can hold the two
+// side by side (tests/platform/console_text_test.cpp). The freopen cases take the file's path.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+const char* ErrnoName(int error) {
+    if (error == 0) return "0";
+    const char* name = strerrorname_np(error);
+    return name != nullptr ? name : "?";
+}
+
+// What a flush, the error flag and std::cout answer after the writes.
+void ReportFlush() {
+    errno = 0;
+    const int flushed = std::fflush(stdout);
+    const int flush_errno = errno;
+    const int error = std::ferror(stdout);
+    std::fprintf(stderr, "fflush %d %s; ferror %d; cout %d\n", flushed, ErrnoName(flush_errno), error,
+                 std::cout.good() ? 1 : 0);
+}
+
+// A short line, a line longer than a block of the C library's buffer, a line through std::cout,
+// a flush; then, the error flag cleared, std::cout flushed.
+void WriteAndFlush() {
+    const int printed = std::printf("printf line\n");
+    const std::string long_line(5000, 'x');
+    errno = 0;
+    const int printed_long = std::printf("%s\n", long_line.c_str());
+    const int long_errno = errno;
+    std::cout << "cout line\n";
+    errno = 0;
+    const int flushed = std::fflush(stdout);
+    const int flush_errno = errno;
+    const int error = std::ferror(stdout);
+    std::clearerr(stdout);
+    std::cout << "cout flushed" << std::flush;
+    std::fprintf(stderr, "printf %d, %d %s; fflush %d %s; ferror %d; cout %d\n", printed, printed_long,
+                 ErrnoName(long_errno), flushed, ErrnoName(flush_errno), error, std::cout.good() ? 1 : 0);
+}
+
+// Told on standard error when SIGUSR1 interrupts a write (the write is not restarted).
+void TellInterrupted(int) { (void)!write(STDERR_FILENO, "!", 1); }
+
+// One write of 10,000 bytes, unbuffered, that the tests interrupt once it has filled the pipe.
+void WriteInterrupted() {
+    struct sigaction action {};
+    action.sa_handler = TellInterrupted;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += static_cast<char>('a' + i % 26);
+    const std::size_t written = std::fwrite(block.data(), 1, block.size(), stdout);
+    std::fprintf(stderr, "fwrite %zu; ", written);
+    ReportFlush();
+}
+
+const char* SameStream(const std::FILE* reopened) {
+    return reopened == nullptr ? "null" : reopened == stdout ? "stdout" : "another";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "";
+    const char* path = argc > 2 ? argv[2] : "";
+    if (what == "write") {
+        WriteAndFlush();
+    } else if (what == "unbuffered") {
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        WriteAndFlush();
+    } else if (what == "interrupted") {
+        WriteInterrupted();
+    } else if (what == "freopen" || what == "freopen-cout") {
+        std::printf("before\n");
+        const std::FILE* reopened = std::freopen(path, "w", stdout);
+        if (what == "freopen") {
+            std::printf("printf after ゲーム %d\n", 1);
+        } else {
+            std::cout << "cout after ファイル " << 2 << std::endl;
+        }
+        std::fprintf(stderr, "freopen %s; ", SameStream(reopened));
+        ReportFlush();
+    } else if (what == "fclose") {
+        std::printf("before close\n");
+        const int closed = std::fclose(stdout);
+        errno = 0;
+        const int printed = std::printf("after close\n");
+        const int print_errno = errno;
+        std::cout << "cout after close" << std::flush;
+        std::fprintf(stderr, "fclose %d; printf %d %s; ferror %d; cout %d\n", closed, printed,
+                     ErrnoName(print_errno), std::ferror(stdout), std::cout.good() ? 1 : 0);
+    } else {
+        std::fprintf(stderr, "no such case: %s\n", what.c_str());
+        return 2;
+    }
+    // What is left is flushed at the exit.
+    return 0;
+}
