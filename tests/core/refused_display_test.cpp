@@ -6,7 +6,8 @@
 // on standard error; where every opening is refused the start ends with -1 and the lines of
 // a start without a display. The program runs as a player starts it, without a video driver
 // asked for and without XDG_RUNTIME_DIR, in a child under a private X server; windows are
-// found, read and typed into from the test. Skipped only when Xvfb is not installed.
+// found, read and typed into from the test. Skipped only when Xvfb is not installed, and
+// then failed in a CI run.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -117,7 +118,7 @@ StartResult Start(const XServer& server, const StartFolders& folders, int refuse
 }  // namespace
 
 TEST(RefusedDisplay, EachOpeningOfTheStartRefusedOnceIsMadeAgainAndTheStartShowsItsQuestionAndWindow) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     const StartFolders folders;
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";

@@ -5,7 +5,8 @@
 // engine in a window, saying nothing on standard error. The test watches the screen through
 // the file the server keeps it in and connects only while a box is up, so that it never
 // keeps the server from starting over when the program first opens the display. Each start
-// runs in a child, on the manual clock. Skipped only when Xvfb is not installed.
+// runs in a child, on the manual clock. Skipped only when Xvfb is not installed, and then
+// failed in a CI run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,7 +117,7 @@ StartResult Start(const XServer& server, const std::string& screen_folder, const
 }  // namespace
 
 TEST(ResettingDisplayStart, EveryStartShowsItsQuestionAndStartsWhileAnotherClientComesAndGoes) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     const StartFolders folders;
     const std::string screen_folder = (folders.dir.path() / "screen").string();
     std::filesystem::create_directory(screen_folder);

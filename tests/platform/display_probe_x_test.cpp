@@ -5,7 +5,7 @@
 // connection, and the desktop is read again after a window's video went up and down. The
 // program runs in a child that does one thing per line the test sends and answers with a
 // line; the servers are the test's own, on display numbers it chooses. Skipped only when
-// Xvfb is not installed.
+// Xvfb is not installed, and then failed in a CI run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -117,7 +117,7 @@ struct Folders {
 // gone server dropped, one live connection to the server that answers), and the program
 // lives on and says nothing.
 TEST(DisplayProbeX, AKeptConnectionWhoseServerWentAwayIsDroppedQuietlyAndTheDisplayOpenedAfresh) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     enum class After { kNothing, kSameDisplay, kOtherDisplay };
     struct Case {
         const char* name;
@@ -166,7 +166,7 @@ TEST(DisplayProbeX, AKeptConnectionWhoseServerWentAwayIsDroppedQuietlyAndTheDisp
 // the program holds none. The server is replaced by one with a smaller screen on the same
 // display: the desktop size asked again is the new one.
 TEST(DisplayProbeX, AWindowEndsTheProbesConnectionAndTheDesktopIsReadAgainAfterItsVideoWentDown) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     Folders folders;
     const int number = FreeDisplayNumber();
     ASSERT_GE(number, 0) << "no free display number";

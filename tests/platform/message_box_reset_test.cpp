@@ -4,7 +4,8 @@
 // The test watches the screen through the file the server keeps it in and connects only
 // while a box is up, to answer it (Escape) and to paint the root window a colour of its
 // own, which the server's starting over would turn black again. Its connection is the
-// last to go before the next question is asked. Skipped only when Xvfb is not installed.
+// last to go before the next question is asked. Skipped only when Xvfb is not installed,
+// and then failed in a CI run.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,7 +46,7 @@ bool SomethingShown(const WindowPixels& screen) {
 }  // namespace
 
 TEST(MessageBoxOnResettingServer, EveryBoxOfARowIsShownAndTheServerNeverStartsOver) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     ScopedTempDir dir;
     const std::string screen_folder = (dir.path() / "screen").string();
     std::filesystem::create_directory(screen_folder);
