@@ -1,6 +1,7 @@
 // The message box: SDL's, with the CP932 text and caption shown as UTF-8 and the
-// buttons of the box type. Without a display that answers (or when SDL cannot show it)
-// the answer is No when the box has a No button, else Cancel, else OK, and the text is written to
+// buttons of the box type. Without a display that answers (or when SDL cannot show it,
+// asked again for a moment as a display that refuses an opening is) the answer is No when
+// the box has a No button, else Cancel, else OK, and the text is written to
 // standard error in the terminal's character set. Tests can answer every box and read what was asked; a test that runs
 // the program as another process answers through VOMUR_MESSAGE_BOX_ANSWER (IDYES...).
 #include <unistd.h>
@@ -111,7 +112,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
         box.numbuttons = buttons.count;
         box.buttons = data;
         int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) == 0) {
+        // SDL's box opens a display connection of its own, which a display that starts over
+        // at that moment refuses: the box is asked for again while that lasts.
+        if (sdl_window::OpenWhileDisplayRefuses([&] { return SDL_ShowMessageBox(&box, &pressed) == 0; })) {
             return pressed >= 0 ? pressed : EscapeAnswer(buttons);
         }
     }

@@ -62,17 +62,6 @@ bool DriverAskedFor(const char* driver) {
     return false;
 }
 
-// The display the environment names, as the driver asked for and the display names.
-std::string DisplayNamed() {
-    std::string named;
-    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = sdl_window::EnvText(variable);
-        named += value != nullptr ? value : "";
-        named += '\n';
-    }
-    return named;
-}
-
 // The player's line for video that could not be had: the display named where one was.
 std::string NoDisplayText() {
     const char* named = sdl_window::EnvText("DISPLAY");
@@ -98,21 +87,38 @@ const char* EnvText(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+std::string DisplaysNamed() {
+    std::string named;
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = EnvText(variable);
+        named += value != nullptr ? value : "";
+        named += '\n';
+    }
+    return named;
+}
+
 bool AcquireVideo() {
     if (g_video_refs == 0) {
-        // Where no display answers, SDL would try every driver it has, and some say so on
-        // standard error; only a driver asked for by name is tried then.
-        if (sdl_window::EnvText("SDL_VIDEODRIVER") == nullptr && !DisplayAnswers()) {
-            g_video_failure = NoDisplayText();
-            return false;
+        // SDL is asked for the driver of the display the probe found: left to choose, it
+        // would go on to its other drivers when that display refuses an opening, and some
+        // say so on standard error. Where no display answers, only a driver asked for by
+        // name is tried.
+        const char* found = nullptr;
+        if (EnvText("SDL_VIDEODRIVER") == nullptr) {
+            found = ProbedVideoDriver();
+            if (found == nullptr) {
+                g_video_failure = NoDisplayText();
+                return false;
+            }
         }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, found);
         // Interrupt and terminate signals keep their usual effect: SDL would otherwise turn
         // them into a quit event that only a pumping program ever sees.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, g_screen_saver_active ? "1" : "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!OpenWhileDisplayRefuses([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) {
             g_video_failure = NoDisplayText();
             return false;
         }
@@ -175,7 +181,7 @@ bool DesktopSize(int* width, int* height) {
     // the video of its own for each question would open the display again each time.
     const bool started_here = !IsVideoUp();
     if (started_here) {
-        if (g_desktop.width > 0 && g_desktop.height > 0 && g_desktop.display == DisplayNamed()) {
+        if (g_desktop.width > 0 && g_desktop.height > 0 && g_desktop.display == DisplaysNamed()) {
             *width = g_desktop.width;
             *height = g_desktop.height;
             return true;
@@ -187,7 +193,7 @@ bool DesktopSize(int* width, int* height) {
     if (!ok) g_video_failure = std::string("The desktop size could not be read: ") + SDL_GetError() + ".";
     if (started_here) ReleaseVideo();
     if (!ok) return false;
-    g_desktop = DesktopReading{mode.w, mode.h, DisplayNamed()};
+    g_desktop = DesktopReading{mode.w, mode.h, DisplaysNamed()};
     *width = mode.w;
     *height = mode.h;
     return true;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/window.h"
@@ -138,8 +139,9 @@ const char* EnvText(const char* name);
 // Reference-counted SDL video subsystem: each window holds one reference. False when
 // no display could be opened, or SDL found only a driver that shows nothing and
 // SDL_VIDEODRIVER did not ask for it; VideoFailureText then says why, for the player.
-// Unless SDL_VIDEODRIVER names a driver, SDL is not started at all where DisplayAnswers
-// finds no display.
+// Unless SDL_VIDEODRIVER names a driver, SDL is asked for the driver of the display the
+// probe found (ProbedVideoDriver), and not started at all where no display answers. A
+// start that the display refuses is tried again as OpenWhileDisplayRefuses tries.
 bool AcquireVideo();
 const std::string& VideoFailureText();
 void ReleaseVideo();
@@ -148,12 +150,25 @@ bool IsVideoThread();
 // True for drivers without a display (dummy, offscreen); before video is up, also when
 // the environment names no display.
 bool IsHeadless();
+// The displays the environment names, as the driver asked for and the display names.
+std::string DisplaysNamed();
 // ---- display (display_probe.cpp) --------------------------------------------------------
+// Runs `open`, an opening of the display (the probe's, a message box's, the video's), and
+// again while it fails, pausing between tries, for well under a second in all: an X server
+// that starts over when its last client leaves refuses the openings that meet it for a
+// moment. Once an opening was refused through a whole wait, those that follow on the same
+// displays named are tried once each until one succeeds. Runs on any thread.
+bool OpenWhileDisplayRefuses(const std::function<bool()>& open);
 // True when something can be shown: video is up on a driver with a display, or, before
-// that, the X server or Wayland compositor the environment names answers. The X server's
-// connection is kept from the first answer until EndDisplayProbe, so that the server
-// always has a client of the program's between the probe and the window.
+// that, the X server or Wayland compositor the environment names answers (waited for as
+// OpenWhileDisplayRefuses waits). The X server's connection is kept from the first answer
+// until EndDisplayProbe, so that the server always has a client of the program's between
+// the probe and the window; a kept connection whose server has gone is dropped, quietly,
+// and the display opened afresh.
 bool DisplayAnswers();
+// The video driver for the display that answers, as DisplayAnswers asks it before video is
+// up: "x11" or "wayland"; null when none answers.
+const char* ProbedVideoDriver();
 // Closes the probe's X connection; called once a window holds the video.
 void EndDisplayProbe();
 // Desktop size of the first display (or the test override); false when unknown, and

@@ -1,12 +1,13 @@
 // A start whose X server refuses one connection: the program asks its question (a real
-// box, answered with Escape) and starts the engine in a window, once with nothing refused
-// and then with each of the openings the start makes refused in turn. Each start either
-// ends with -1 and the line that says the display could not be opened, or shows its window
-// centred on the screen with the picture it drew; never a window placed from a desktop
-// it could not read. The engine runs in a child under a private X server; windows are
-// found, read and typed into from the test. Skipped only when Xvfb is not installed.
-#include <X11/keysym.h>
-#include <fcntl.h>
+// box, answered with Escape) and starts the engine in a window, once with nothing refused,
+// then with each of the openings the start makes refused in turn, and with every opening
+// refused. A refused opening is made again at once, so each of those starts shows the
+// question and its window centred on the screen with the picture it drew, and says nothing
+// on standard error; where every opening is refused the start ends with -1 and the lines of
+// a start without a display. The program runs as a player starts it, without a video driver
+// asked for and without XDG_RUNTIME_DIR, in a child under a private X server; windows are
+// found, read and typed into from the test. Skipped only when Xvfb is not installed, and
+// then failed in a CI run.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -14,16 +15,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/include/vomur.h"
 #include "platform/testing/audio_testing.h"
-#include "platform/testing/window_testing.h"
+#include "tests/core/player_start.h"
 #include "tests/core/refused_x_connection.h"
 #include "tests/support/child_under_x.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/pipe_lines.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
 
@@ -37,11 +36,6 @@ constexpr char kQuestion[] = "Full screen?";
 // A colour a 16-bit screen keeps as it is.
 constexpr int kRed = 0x84, kGreen = 0x82, kBlue = 0x84;
 constexpr std::uint32_t kShown = 0x848284;
-
-bool LineWaiting(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1;
-}
 
 void DrawFrame() {
     ApiDrawRectangle(0, 0, 640, 480, ApiMakeColorValue(kRed, kGreen, kBlue), 1);
@@ -59,42 +53,17 @@ struct StartResult {
     int status = -1;
 };
 
-// A pipe whose ends are closed however the test leaves its scope.
-struct Pipe {
-    int ends[2] = {-1, -1};
-    Pipe() = default;
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    ~Pipe() {
-        for (const int end : ends) {
-            if (end >= 0) close(end);
-        }
-    }
-};
-
-// The start with the `refused`-th opening refused (0: none).
-StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) {
+// The start with the `refused`-th opening refused (0: none; kEveryXOpening: all).
+StartResult Start(const XServer& server, const StartFolders& folders, int refused) {
     StartResult result;
-    const std::string err_path = (dir.path() / ("stderr" + std::to_string(refused))).string();
-    const std::string empty_folder = (dir.path() / "empty").string();
-    const std::string runtime_folder = (dir.path() / "runtime").string();
+    const std::string err_name = "stderr" + std::to_string(refused);
+    const std::string err_path = (folders.dir.path() / err_name).string();
     Pipe up;
     Pipe go;
-    if (pipe(up.ends) != 0 || pipe(go.ends) != 0) return result;
+    if (!up.made() || !go.made()) return result;
     ChildProcess engine(
         [&] {
-            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err < 0 || dup2(err, STDERR_FILENO) < 0) return 2;
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // As a player starts it: no video driver asked for by name. SDL, when the X
-            // server refuses it, tries the Wayland driver next, whose library looks for its
-            // socket here, finds none and says nothing.
-            unsetenv("SDL_VIDEODRIVER");
-            setenv("XDG_RUNTIME_DIR", runtime_folder.c_str(), 1);
-            unsetenv("VOMUR_MESSAGE_BOX_ANSWER");
-            // SDL's own box, whose connection is the program's: the helper program SDL
-            // would otherwise hand the box to is not on PATH.
-            setenv("PATH", empty_folder.c_str(), 1);
+            if (!SetUpAsAPlayer(err_path, folders.empty)) return 2;
             const ManualAudio audio;  // a sound device, so that nothing is said about sound
             RefuseXOpening(refused);
             ApiSetLogFileOutput(0);
@@ -103,11 +72,11 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
             ApiChangeWindowMode(1);
             const int started = ApiInitializeLibrary();
             if (started == 0) DrawFrame();
-            const std::string report = (started == 0 ? "u " : "x ") + std::to_string(XOpeningsMade()) + "\n";
-            if (write(up.ends[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 3;
+            const std::string report = StartReport(started);
+            if (write(up.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 3;
             // Keep the window alive and its picture shown until the test has looked.
             for (;;) {
-                pollfd ready{go.ends[0], POLLIN, 0};
+                pollfd ready{go.read_end(), POLLIN, 0};
                 if (poll(&ready, 1, 10) == 1) break;
                 if (started == 0) {
                     ApiProcessWindowMessages();
@@ -117,20 +86,14 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
             return ApiTerminateLibrary() == 0 ? 0 : 4;
         },
         {server.display()});
+    // The child's ends: a child that ends early is seen at once.
+    up.CloseWriteEnd();
+    go.CloseReadEnd();
     XConnection x(server.display());
     if (x.get() == nullptr) return result;
     // Answer the question (Escape, No) when it shows, until the start has ended.
-    const auto is_question = [](const std::string& title) { return title == kCaption; };
-    WaitUntil([&] {
-        if (LineWaiting(up.ends[0])) return true;
-        const std::vector<Window> questions = FindWindows(x.get(), is_question);
-        if (!questions.empty() && TypeKeyInto(x.get(), questions.front(), XK_Escape)) {
-            result.question_shown = true;
-            WaitUntil([&] { return FindWindows(x.get(), is_question).empty(); }, 1000);
-        }
-        return false;
-    });
-    result.report = ReadLine(up.ends[0]);
+    result.question_shown = AnswerQuestionUntilReported(x.get(), kCaption, up.read_end());
+    result.report = ReadLine(up.read_end());
     if (result.report.rfind("u ", 0) == 0) {
         const Window window = WaitForWindowTitled(x.get(), kTitle);
         if (window != 0 && ReadWindowGeometry(x.get(), window, &result.geometry)) {
@@ -146,49 +109,38 @@ StartResult Start(const XServer& server, const ScopedTempDir& dir, int refused) 
             if (!picture.pixels.empty()) result.first_pixel = picture.pixels.front();
         }
     }
-    if (write(go.ends[1], "g", 1) != 1) return result;
+    if (write(go.write_end(), "g", 1) != 1) return result;
     engine.WaitFor(&result.status);
-    result.standard_error = dir.ReadFile("stderr" + std::to_string(refused));
+    result.standard_error = folders.dir.ReadFile(err_name);
     return result;
 }
 
 }  // namespace
 
-TEST(RefusedDisplay, EachOpeningOfTheStartRefusedEndsWithTheDisplayLineOrShowsTheWindow) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ScopedTempDir dir;
-    std::filesystem::create_directory(dir.path() / "empty");
-    EmptyRuntimeFolder(dir.path());
-    std::filesystem::create_directories(dir.path() / "locks");
-    InstanceLockFolder locks((dir.path() / "locks").string());
+TEST(RefusedDisplay, EachOpeningOfTheStartRefusedOnceIsMadeAgainAndTheStartShowsItsQuestionAndWindow) {
+    if (!ProgramExists("Xvfb")) return NoXvfb();
+    const StartFolders folders;
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    const std::string display_line = "Cannot open the display " + server.display() + ".\n";
-    const std::string unasked_line =
-        std::string("[message box] ") + kCaption + ": " + kQuestion + " (answered 7)\n";
 
-    // With nothing refused (case 0) the question shows, then the window. The start opens
-    // the display six times at most: the probe, SDL's box, and two video starts (the desktop
-    // size's and the window's) of two connections each. Then each of them refused in turn.
-    int openings = 0;
+    // With nothing refused the start opens the display six times at most: the probe, SDL's
+    // box, and two video starts (the desktop size's and the window's) of two connections
+    // each. Then each of them refused in turn.
+    const StartResult plain = Start(server, folders, 0);
+    ASSERT_EQ(plain.report.substr(0, 2), "u ");
+    const int openings = std::atoi(plain.report.c_str() + 2);
+    EXPECT_LE(openings, 6);
     for (int refused = 0; refused <= openings; ++refused) {
         SCOPED_TRACE("opening " + std::to_string(refused) + " refused");
-        const StartResult start = Start(server, dir, refused);
+        const StartResult start = refused == 0 ? plain : Start(server, folders, refused);
         ASSERT_TRUE(WIFEXITED(start.status));
         EXPECT_EQ(WEXITSTATUS(start.status), 0);
-        if (refused == 0) {
-            ASSERT_EQ(start.report.substr(0, 2), "u ");
-            openings = std::atoi(start.report.c_str() + 2);
-            EXPECT_LE(openings, 6);
-            EXPECT_TRUE(start.question_shown);
-        }
-        const std::string box_line = start.question_shown ? "" : unasked_line;
-        if (start.report.rfind("x ", 0) == 0) {
-            EXPECT_EQ(start.standard_error, box_line + display_line);
-            continue;
-        }
-        ASSERT_EQ(start.report.substr(0, 2), "u ");
-        EXPECT_EQ(start.standard_error, box_line);
+        EXPECT_TRUE(start.question_shown);
+        EXPECT_EQ(start.standard_error, "");
+        EXPECT_EQ(start.report.substr(0, 2), "u ");
+        if (start.report.substr(0, 2) != "u ") continue;
+        // The refused opening was made again.
+        if (refused > 0) EXPECT_GT(std::atoi(start.report.c_str() + 2), openings);
         // The window centred on the screen, showing what the program drew.
         EXPECT_EQ(start.geometry.x, (kScreenWidth - 640) / 2);
         EXPECT_EQ(start.geometry.y, (kScreenHeight - 480) / 2);
@@ -196,4 +148,13 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedEndsWithTheDisplayLineOrShowsTh
         EXPECT_EQ(start.geometry.height, 480);
         EXPECT_EQ(start.pixels_not_shown_colour, 0) << "first pixel " << std::hex << start.first_pixel;
     }
+
+    // Every opening refused: the question answered without a box, and the display line.
+    const StartResult refused = Start(server, folders, kEveryXOpening);
+    ASSERT_TRUE(WIFEXITED(refused.status));
+    EXPECT_EQ(WEXITSTATUS(refused.status), 0);
+    EXPECT_FALSE(refused.question_shown);
+    EXPECT_EQ(refused.report.substr(0, 2), "x ");
+    EXPECT_EQ(refused.standard_error, std::string("[message box] ") + kCaption + ": " + kQuestion + " (answered 7)\n" +
+                                          "Cannot open the display " + server.display() + ".\n");
 }

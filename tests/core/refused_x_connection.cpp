@@ -69,7 +69,7 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     openings.file_attempt_follows = false;
     const int number = same_opening ? openings.made.load() : ++openings.made;
     int result = -1;
-    if (number == openings.refused) {
+    if (number == openings.refused || openings.refused == kEveryXOpening) {
         errno = ECONNREFUSED;
     } else {
         result = next_connect(fd, address, length);

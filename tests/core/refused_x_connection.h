@@ -2,12 +2,14 @@
 // of a start whose display stops answering for a moment. The test program itself defines
 // the socket `connect` that the X libraries call: a connection to an X server's socket
 // (the abstract one, then the file, which the client library tries when the first fails)
-// is one opening, also in a process the program forks; the one refused fails as a server
-// that does not answer would.
+// is one opening, also in a process the program forks; the one refused (or each) fails as
+// a server that does not answer would.
 #pragma once
 
-// Refuses the `number`-th opening from now on (counting from 1); 0 refuses none. The
-// count starts again.
+// RefuseXOpening's number for every opening refused, as where no server answers.
+inline constexpr int kEveryXOpening = -1;
+// Refuses the `number`-th opening from now on (counting from 1); 0 refuses none,
+// kEveryXOpening all. The count starts again.
 void RefuseXOpening(int number);
 // The openings made since the last RefuseXOpening, the refused one included. Before the
 // first RefuseXOpening nothing is counted.

@@ -4,10 +4,10 @@
 // The test watches the screen through the file the server keeps it in and connects only
 // while a box is up, to answer it (Escape) and to paint the root window a colour of its
 // own, which the server's starting over would turn black again. Its connection is the
-// last to go before the next question is asked. Skipped only when Xvfb is not installed.
+// last to go before the next question is asked. Skipped only when Xvfb is not installed,
+// and then failed in a CI run.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 
 #include "platform/window.h"
 #include "tests/support/child_under_x.h"
+#include "tests/support/pipe_lines.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
@@ -30,11 +31,6 @@ constexpr int kBoxes = 60;
 constexpr char kCaption[] = "Question on a resetting server";
 // The root window's colour while the server has not started over since the test set it.
 constexpr std::uint32_t kRootMark = 0x204060;
-
-bool LineWaiting(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1;
-}
 
 int CountPixels(const WindowPixels& screen, std::uint32_t colour) {
     int count = 0;
@@ -50,7 +46,7 @@ bool SomethingShown(const WindowPixels& screen) {
 }  // namespace
 
 TEST(MessageBoxOnResettingServer, EveryBoxOfARowIsShownAndTheServerNeverStartsOver) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     ScopedTempDir dir;
     const std::string screen_folder = (dir.path() / "screen").string();
     std::filesystem::create_directory(screen_folder);

@@ -1,0 +1,167 @@
+// Player starts on an X server that starts over whenever its last client leaves (Xvfb's own
+// default, as under xvfb-run), while another client opens and closes the display in a loop:
+// the server starts over again and again, and a start's first opening often meets it doing
+// so. Every start shows its question (a real box, answered with Escape) and starts the
+// engine in a window, saying nothing on standard error. The test watches the screen through
+// the file the server keeps it in and connects only while a box is up, so that it never
+// keeps the server from starting over when the program first opens the display. Each start
+// runs in a child, on the manual clock. Skipped only when Xvfb is not installed, and then
+// failed in a CI run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/include/vomur.h"
+#include "platform/testing/audio_testing.h"
+#include "platform/testing/manual_clock.h"
+#include "tests/core/player_start.h"
+#include "tests/core/refused_x_connection.h"
+#include "tests/support/child_under_x.h"
+#include "tests/support/pipe_lines.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
+
+namespace {
+
+// Some one start in four meets the server starting over at its first opening (the test
+// prints how many did), so forty make that happen about ten times, and a start that fails
+// one time in a hundred fails the test with a chance of 1 - 0.99^40, a third. A start takes
+// most of a second under the sanitizers, which bounds the count.
+constexpr int kStarts = 40;
+constexpr char kCaption[] = "Question while the display starts over";
+constexpr char kTitle[] = "Resetting display";
+constexpr char kScreen[] = "640x480x24";
+// More than the screen file of kScreen holds.
+constexpr std::size_t kScreenFileBytes = 2 * 640 * 480 * 4;
+// The screen file's header (its fixed part) and each entry of its colour table.
+constexpr std::size_t kDumpHeaderBytes = 100;
+constexpr std::size_t kDumpColourBytes = 12;
+
+// The other client's pause between closing the display and opening it again: short enough
+// that the server starts over again and again, long enough to leave the machine to the
+// starts.
+constexpr useconds_t kOtherClientPauseUs = 10000;
+
+// True when the screen, in the file the server keeps it in, has a pixel that is not black:
+// the root window is black, so something is shown on it. The file (an X window dump: a
+// header whose first and twentieth big-endian fields give its size and the colour table's
+// length, the table, then the pixels) is read in one piece, as it is read often.
+bool SomethingShown(const std::string& screen_folder) {
+    std::ifstream file(screen_folder + "/Xvfb_screen0", std::ios::binary);
+    std::vector<unsigned char> bytes(kScreenFileBytes);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() < kDumpHeaderBytes) return false;
+    const auto field = [&](std::size_t index) {
+        const unsigned char* p = &bytes[index * 4];
+        return std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+    };
+    const std::size_t pixels_at = field(0) + field(19) * kDumpColourBytes;
+    if (pixels_at >= bytes.size()) return false;
+    static const std::vector<unsigned char> black(kScreenFileBytes, 0);
+    return std::memcmp(bytes.data() + pixels_at, black.data(), bytes.size() - pixels_at) != 0;
+}
+
+// What one start gave.
+struct StartResult {
+    bool question_shown = false;
+    std::string report;  // "u N" (started) or "x N" (-1), N the openings made
+    std::string standard_error;
+    int status = -1;
+};
+
+StartResult Start(const XServer& server, const std::string& screen_folder, const StartFolders& folders) {
+    StartResult result;
+    const std::string err_path = (folders.dir.path() / "stderr").string();
+    Pipe up;
+    ChildProcess engine(
+        [&] {
+            // As a player starts it, with the engine's waits on the manual clock.
+            if (!SetUpAsAPlayer(err_path, folders.empty)) return 2;
+            const ManualAudio audio;
+            const ManualClock clock;
+            RefuseXOpening(0);
+            ApiSetLogFileOutput(0);
+            ApiSetWindowTitleText(kTitle);
+            ApiShowMessageBox("Go on?", kCaption, 4 /* Yes and No */);
+            ApiChangeWindowMode(1);
+            const int started = ApiInitializeLibrary();
+            const std::string report = StartReport(started);
+            if (write(up.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 3;
+            return ApiTerminateLibrary() == 0 ? 0 : 4;
+        },
+        {server.display()});
+    up.CloseWriteEnd();
+    // The box shows on the screen, or the start goes on without it.
+    WaitUntil([&] { return LineWaiting(up.read_end()) || SomethingShown(screen_folder); });
+    if (!LineWaiting(up.read_end())) {
+        const XConnection x(server.display());
+        if (x.get() == nullptr) return result;
+        result.question_shown = AnswerQuestionUntilReported(x.get(), kCaption, up.read_end());
+    }
+    result.report = ReadLine(up.read_end());
+    engine.WaitFor(&result.status);
+    result.standard_error = folders.dir.ReadFile("stderr");
+    return result;
+}
+
+}  // namespace
+
+TEST(ResettingDisplayStart, EveryStartShowsItsQuestionAndStartsWhileAnotherClientComesAndGoes) {
+    if (!ProgramExists("Xvfb")) return NoXvfb();
+    const StartFolders folders;
+    const std::string screen_folder = (folders.dir.path() / "screen").string();
+    std::filesystem::create_directory(screen_folder);
+    XServer server(XServerOptions{kScreen, true, screen_folder});
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+
+    // A start before the other client comes meets no server starting over: the openings a
+    // start makes then.
+    const StartResult plain = Start(server, screen_folder, folders);
+    ASSERT_TRUE(plain.question_shown);
+    ASSERT_EQ(plain.report.substr(0, 2), "u ");
+    const int plain_openings = std::atoi(plain.report.c_str() + 2);
+
+    // The other client: opens the display and closes it again, pausing briefly, until the
+    // test ends it. A connection the server drops as it starts over is let go quietly.
+    ChildProcess other(
+        [] {
+            XSetIOErrorHandler([](Display*) { return 0; });
+            for (;;) {
+                if (Display* display = XOpenDisplay(nullptr)) {
+                    XSetIOErrorExitHandler(display, [](Display*, void*) {}, nullptr);
+                    XCloseDisplay(display);
+                }
+                usleep(kOtherClientPauseUs);
+            }
+            return 0;
+        },
+        {server.display()});
+
+    std::vector<int> not_shown;
+    std::vector<int> not_started;
+    std::vector<std::string> said;
+    int made_again = 0;  // starts that made an opening again: they met the server starting over
+    for (int i = 0; i < kStarts; ++i) {
+        const StartResult start = Start(server, screen_folder, folders);
+        ASSERT_TRUE(WIFEXITED(start.status)) << "start " << i << ": " << start.status;
+        EXPECT_EQ(WEXITSTATUS(start.status), 0) << "start " << i;
+        if (!start.question_shown) not_shown.push_back(i);
+        if (start.report.rfind("u ", 0) != 0) not_started.push_back(i);
+        if (!start.standard_error.empty()) said.push_back("start " + std::to_string(i) + ": " + start.standard_error);
+        made_again += std::atoi(start.report.c_str() + 2) > plain_openings;
+    }
+    EXPECT_EQ(not_shown, std::vector<int>{}) << "starts whose question was not shown";
+    EXPECT_EQ(not_started, std::vector<int>{}) << "starts that did not give 0";
+    EXPECT_EQ(said, std::vector<std::string>{}) << "standard error of the starts";
+    std::cout << kStarts << " starts, " << made_again << " of them with an opening made again\n";
+}
