@@ -249,7 +249,7 @@ TEST(CopiesStartedTogether, HeadlessWithADoubleStartPermittedAllRunAndOneFindsNo
 }
 
 TEST(CopiesStartedTogether, InWindowsExactlyOneRunsAndShowsItsWindow) {
-    if (!ProgramExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!ProgramExists("Xvfb")) return NoXvfb();
     EngineSession session;
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";

@@ -19,7 +19,6 @@
 #include "platform/testing/window_testing.h"
 #include "platform/window.h"
 #include "tests/support/child_under_x.h"
-#include "tests/support/numbered_x_server.h"
 #include "tests/support/pipe_lines.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_connections_held.h"
@@ -28,6 +27,14 @@
 namespace {
 
 constexpr char kClassName[] = "ProbeTestWindow";
+
+// A server on display `number`, kept as it is when its last client leaves.
+XServerOptions OnNumber(int number, const char* screen = "1024x768x24") {
+    XServerOptions options;
+    options.screen = screen;
+    options.number = number;
+    return options;
+}
 
 LRESULT PlainProcedure(HWND window, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(window, message, w, l); }
 
@@ -136,20 +143,20 @@ TEST(DisplayProbeX, AKeptConnectionWhoseServerWentAwayIsDroppedQuietlyAndTheDisp
         Folders folders;
         const int number = FreeDisplayNumber();
         ASSERT_GE(number, 0) << "no free display number";
-        auto first = std::make_unique<NumberedXServer>(number);
-        ASSERT_TRUE(first->running()) << "Xvfb did not start on :" << number;
+        auto first = std::make_unique<XServer>(OnNumber(number));
+        ASSERT_FALSE(first->display().empty()) << "Xvfb did not start on :" << number;
         const std::string first_display = first->display();
         ProgramChild program(first_display, folders.err_path, folders.runtime);
         EXPECT_EQ(program.Ask("probe"), "1");
         EXPECT_EQ(program.Ask("held " + first_display), "1 0");
 
         // The other server starts while the first runs, on a number of its own.
-        std::unique_ptr<NumberedXServer> next;
-        if (c.after == After::kOtherDisplay) next = std::make_unique<NumberedXServer>(FreeDisplayNumber());
+        std::unique_ptr<XServer> next;
+        if (c.after == After::kOtherDisplay) next = std::make_unique<XServer>(OnNumber(FreeDisplayNumber()));
         first.reset();
-        if (c.after == After::kSameDisplay) next = std::make_unique<NumberedXServer>(number);
+        if (c.after == After::kSameDisplay) next = std::make_unique<XServer>(OnNumber(number));
         if (c.after == After::kOtherDisplay) EXPECT_EQ(program.Ask("display " + next->display()), "ok");
-        if (next != nullptr) ASSERT_TRUE(next->running()) << "the second Xvfb did not start";
+        if (next != nullptr) ASSERT_FALSE(next->display().empty()) << "the second Xvfb did not start";
         EXPECT_EQ(program.Ask("probe"), c.answer);
         EXPECT_EQ(program.Ask("held " + first_display), c.held_gone);
         if (c.held_new != nullptr) EXPECT_EQ(program.Ask("held " + next->display()), c.held_new);
@@ -170,8 +177,8 @@ TEST(DisplayProbeX, AWindowEndsTheProbesConnectionAndTheDesktopIsReadAgainAfterI
     Folders folders;
     const int number = FreeDisplayNumber();
     ASSERT_GE(number, 0) << "no free display number";
-    auto server = std::make_unique<NumberedXServer>(number, "1024x768x24");
-    ASSERT_TRUE(server->running()) << "Xvfb did not start on :" << number;
+    auto server = std::make_unique<XServer>(OnNumber(number, "1024x768x24"));
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start on :" << number;
     const std::string display = server->display();
     ProgramChild program(display, folders.err_path, folders.runtime);
     EXPECT_EQ(program.Ask("size"), "1024 768");
@@ -182,8 +189,8 @@ TEST(DisplayProbeX, AWindowEndsTheProbesConnectionAndTheDesktopIsReadAgainAfterI
     EXPECT_EQ(program.Ask("held " + display), "0 0");
 
     server.reset();
-    server = std::make_unique<NumberedXServer>(number, "800x600x24");
-    ASSERT_TRUE(server->running()) << "the second Xvfb did not start on :" << number;
+    server = std::make_unique<XServer>(OnNumber(number, "800x600x24"));
+    ASSERT_FALSE(server->display().empty()) << "the second Xvfb did not start on :" << number;
     EXPECT_EQ(program.Ask("size"), "800 600");
 
     const int status = program.End();

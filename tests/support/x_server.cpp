@@ -24,14 +24,32 @@ std::string EmptyRuntimeFolder(const std::filesystem::path& parent) {
     return runtime.string();
 }
 
+namespace {
+
+// No X server uses the display: its lock file and socket are both missing.
+bool DisplayNumberFree(int number) {
+    const std::string n = std::to_string(number);
+    return !std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n);
+}
+
+}  // namespace
+
 std::string UnansweredDisplay() {
     for (int number = 4000; number < 5000; ++number) {
-        const std::string n = std::to_string(number);
-        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
-            return ":" + n;
-        }
+        if (DisplayNumberFree(number)) return ":" + std::to_string(number);
     }
     return "";
+}
+
+int FreeDisplayNumber() {
+    constexpr int kFirstNumber = 6000;
+    constexpr int kNumbers = 2000;
+    const int start = static_cast<int>(getpid() % kNumbers);
+    for (int i = 0; i < kNumbers; ++i) {
+        const int number = kFirstNumber + (start + i) % kNumbers;
+        if (DisplayNumberFree(number)) return number;
+    }
+    return -1;
 }
 
 bool ProgramExists(const char* name) {
@@ -76,8 +94,12 @@ XServer::XServer(const XServerOptions& options) {
         // client leaves. Without it, it starts over each time, refusing connections for a
         // moment and dropping what it held; a test that connects now and then would find no
         // display at times.
-        std::vector<const char*> arguments{"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", options.screen,
-                                           "-nolisten", "tcp"};
+        const std::string number_text = ":" + std::to_string(options.number);
+        std::vector<const char*> arguments{"Xvfb"};
+        if (options.number >= 0) arguments.push_back(number_text.c_str());
+        for (const char* argument : {"-displayfd", fd_text.c_str(), "-screen", "0", options.screen, "-nolisten", "tcp"}) {
+            arguments.push_back(argument);
+        }
         if (!options.resets_when_empty) arguments.push_back("-noreset");
         if (!options.screen_file_folder.empty()) {
             arguments.push_back("-fbdir");
@@ -89,7 +111,8 @@ XServer::XServer(const XServerOptions& options) {
         std::_Exit(127);
     }
     close(fds[1]);
-    // Xvfb writes its display number once it accepts clients.
+    // Xvfb writes its display number once it accepts clients; one that cannot have the
+    // number asked for ends without writing.
     display_ = ReadLine(fds[0]);
     close(fds[0]);
 }

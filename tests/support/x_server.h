@@ -17,6 +17,10 @@ std::string EmptyRuntimeFolder(const std::filesystem::path& parent);
 // A display no X server answers (":N", one whose lock file and socket are both missing),
 // or empty when none is free.
 std::string UnansweredDisplay();
+// A display number that no X server uses now, from a range that neither Xvfb's own choice
+// nor UnansweredDisplay reaches, starting at a place of the test process's own; -1 when none
+// is free. For a server on a number of the test's choosing (XServerOptions::number).
+int FreeDisplayNumber();
 // True when `name` is an executable file on PATH.
 bool ProgramExists(const char* name);
 // Ends the test for want of Xvfb (not on PATH): a skip, except in a CI run, whose install
@@ -37,6 +41,10 @@ struct XServerOptions {
     // When not empty, a folder where the server keeps its screen as a file, which
     // ReadScreenFile reads without connecting; the root window is black then.
     std::string screen_file_folder;
+    // The display number to take, so that a test can stop the server and start another on
+    // the same display, as when a machine's display is replaced; -1: a free one the server
+    // picks. A server that cannot have the number does not come up.
+    int number = -1;
 };
 
 class XServer {
