@@ -97,21 +97,6 @@ void Release(int descriptor, const char* class_name) {
     close(descriptor);
 }
 
-bool IsHeld(const char* class_name) {
-    const std::string path = platform_hooks::InstanceLockPath(class_name);
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;  // no file: nobody runs
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
-        close(fd);
-        return busy;
-    }
-    // A file left behind by a program that ended without cleaning up: remove it.
-    if (SameFile(fd, path)) unlink(path.c_str());
-    close(fd);
-    return false;
-}
-
 }  // namespace instance_lock
 
 namespace platform_hooks {

@@ -11,7 +11,5 @@ namespace instance_lock {
 int Acquire(const char* class_name, bool* busy = nullptr);
 // Removes the file and lets the lock go.
 void Release(int descriptor, const char* class_name);
-// True while another process (or another open in this one) holds the class's lock.
-bool IsHeld(const char* class_name);
 
 }  // namespace instance_lock

@@ -20,6 +20,15 @@
 
 namespace {
 
+// True while another holder (another process, or another open in this one) has the class's
+// lock; otherwise the lock is taken and given back at once, which also clears away a file
+// that a copy which ended without cleaning up left behind.
+bool LockHeldElsewhere(const char* class_name) {
+    bool busy = false;
+    instance_lock::Release(instance_lock::Acquire(class_name, &busy), class_name);
+    return busy;
+}
+
 // Runs `body` in a child process that reports one byte back through a pipe once ready
 // and waits for the parent's go before ending.
 struct Child {
@@ -93,7 +102,7 @@ TEST(WindowInstanceLock, ASecondCopyFindsTheRunningOneUntilItsWindowIsGone) {
     EXPECT_EQ(std::filesystem::path(lock_path).parent_path(), temp.path());
     // Nobody holds the class (asked without a search: a search that finds none would keep
     // the class for this process).
-    EXPECT_FALSE(instance_lock::IsHeld("D123987X"));
+    EXPECT_FALSE(LockHeldElsewhere("D123987X"));
 
     const Child child = StartChild(RunningCopy);
     ASSERT_TRUE(WaitReady(child));
@@ -105,11 +114,11 @@ TEST(WindowInstanceLock, ASecondCopyFindsTheRunningOneUntilItsWindowIsGone) {
 
     // The child ended without destroying its window: the lock went with the process and
     // the file it left behind is not taken for a running copy (and is cleared away).
-    EXPECT_FALSE(instance_lock::IsHeld("D123987X"));
+    EXPECT_FALSE(LockHeldElsewhere("D123987X"));
     EXPECT_FALSE(std::filesystem::exists(lock_path));
     // A search now finds none, and takes the class over.
     EXPECT_EQ(FindWindowA("D123987X", nullptr), nullptr);
-    EXPECT_TRUE(instance_lock::IsHeld("D123987X"));
+    EXPECT_TRUE(LockHeldElsewhere("D123987X"));
 }
 
 // Finding no copy running and taking the class's lock are one step: the search keeps the
@@ -192,7 +201,7 @@ TEST_F(WindowTest, TheLockFileLivesExactlyAsLongAsTheWindow) {
     EXPECT_EQ(FindWindowA(kClass, nullptr), w);  // this process's own window
 
     // A second attempt on the lock (as another process makes it) finds it taken.
-    EXPECT_TRUE(instance_lock::IsHeld(kClass));
+    EXPECT_TRUE(LockHeldElsewhere(kClass));
     EXPECT_EQ(instance_lock::Acquire(kClass), -1);
 
     DestroyWindow(w);
