@@ -12,10 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,11 +51,6 @@ constexpr int kLaneShareOfLimit = 3;
 constexpr char kCaption[] = "Question while the display starts over";
 constexpr char kTitle[] = "Resetting display";
 constexpr char kScreen[] = "640x480x24";
-// More than the screen file of kScreen holds.
-constexpr std::size_t kScreenFileBytes = 2 * 640 * 480 * 4;
-// The screen file's header (its fixed part) and each entry of its colour table.
-constexpr std::size_t kDumpHeaderBytes = 100;
-constexpr std::size_t kDumpColourBytes = 12;
 
 // The other client's pause between closing the display and opening it again: short enough
 // that the server starts over again and again, long enough to leave the machine to the
@@ -63,23 +58,10 @@ constexpr std::size_t kDumpColourBytes = 12;
 constexpr useconds_t kOtherClientPauseUs = 10000;
 
 // True when the screen, in the file the server keeps it in, has a pixel that is not black:
-// the root window is black, so something is shown on it. The file (an X window dump: a
-// header whose first and twentieth big-endian fields give its size and the colour table's
-// length, the table, then the pixels) is read in one piece, as it is read often.
+// the root window is black, so something is shown on it.
 bool SomethingShown(const std::string& screen_folder) {
-    std::ifstream file(screen_folder + "/Xvfb_screen0", std::ios::binary);
-    std::vector<unsigned char> bytes(kScreenFileBytes);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() < kDumpHeaderBytes) return false;
-    const auto field = [&](std::size_t index) {
-        const unsigned char* p = &bytes[index * 4];
-        return std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
-    };
-    const std::size_t pixels_at = field(0) + field(19) * kDumpColourBytes;
-    if (pixels_at >= bytes.size()) return false;
-    static const std::vector<unsigned char> black(kScreenFileBytes, 0);
-    return std::memcmp(bytes.data() + pixels_at, black.data(), bytes.size() - pixels_at) != 0;
+    const WindowPixels screen = ReadScreenFile(screen_folder);
+    return std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint32_t pixel) { return pixel != 0; });
 }
 
 // What one start gave.

@@ -9,11 +9,11 @@
 #include <X11/X.h>
 #include <X11/XWDFile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 
@@ -128,8 +128,12 @@ XServer::~XServer() {
 WindowPixels ReadScreenFile(const std::string& screen_file_folder) {
     // The file is the screen in the X window dump format: a header of big-endian 32-bit
     // fields, a colour table, then the rows of pixels.
-    std::ifstream file(screen_file_folder + "/Xvfb_screen0", std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read in one piece: tests read it again and again while they wait for something to show.
+    std::ifstream file(screen_file_folder + "/Xvfb_screen0", std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> bytes(file ? static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)) : 0);
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     const auto field = [&](std::size_t index) {
         const std::size_t at = index * 4;
         return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
