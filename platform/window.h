@@ -402,9 +402,9 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE instance);
 // caption that is topmost covers the desktop (full screen) while keeping the rectangle
 // the program gave it. Creating a top-level window takes the lock file of its class
 // (see FindWindowA), or takes over the lock the search took, for as long as a window of
-// the class exists; a window whose class lock another copy holds is made without it. Without a display no window is
-// made: a driver that shows nothing (dummy, offscreen) is used only when SDL_VIDEODRIVER
-// names it.
+// the class exists; a window whose class lock another copy holds is made without it.
+// Without a display no window is made: a driver that shows nothing (dummy, offscreen) is
+// used only when SDL_VIDEODRIVER names it.
 HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter);
 // Why the last CreateWindowExA made no window, as one line for the player (no line end):

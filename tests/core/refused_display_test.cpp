@@ -140,7 +140,9 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedOnceIsMadeAgainAndTheStartShows
         EXPECT_EQ(start.report.substr(0, 2), "u ");
         if (start.report.substr(0, 2) != "u ") continue;
         // The refused opening was made again.
-        if (refused > 0) EXPECT_GT(std::atoi(start.report.c_str() + 2), openings);
+        if (refused > 0) {
+            EXPECT_GT(std::atoi(start.report.c_str() + 2), openings);
+        }
         // The window centred on the screen, showing what the program drew.
         EXPECT_EQ(start.geometry.x, (kScreenWidth - 640) / 2);
         EXPECT_EQ(start.geometry.y, (kScreenHeight - 480) / 2);

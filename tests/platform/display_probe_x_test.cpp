@@ -155,11 +155,17 @@ TEST(DisplayProbeX, AKeptConnectionWhoseServerWentAwayIsDroppedQuietlyAndTheDisp
         if (c.after == After::kOtherDisplay) next = std::make_unique<XServer>(OnNumber(FreeDisplayNumber()));
         first.reset();
         if (c.after == After::kSameDisplay) next = std::make_unique<XServer>(OnNumber(number));
-        if (c.after == After::kOtherDisplay) EXPECT_EQ(program.Ask("display " + next->display()), "ok");
-        if (next != nullptr) ASSERT_FALSE(next->display().empty()) << "the second Xvfb did not start";
+        if (c.after == After::kOtherDisplay) {
+            EXPECT_EQ(program.Ask("display " + next->display()), "ok");
+        }
+        if (next != nullptr) {
+            ASSERT_FALSE(next->display().empty()) << "the second Xvfb did not start";
+        }
         EXPECT_EQ(program.Ask("probe"), c.answer);
         EXPECT_EQ(program.Ask("held " + first_display), c.held_gone);
-        if (c.held_new != nullptr) EXPECT_EQ(program.Ask("held " + next->display()), c.held_new);
+        if (c.held_new != nullptr) {
+            EXPECT_EQ(program.Ask("held " + next->display()), c.held_new);
+        }
 
         const int status = program.End();
         ASSERT_TRUE(WIFEXITED(status)) << status;
