@@ -26,6 +26,7 @@
 #include "platform/testing/window_testing.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
+#include "tests/support/pipe_lines.h"
 #include "tests/support/test_limit.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
@@ -111,11 +112,11 @@ bool ReadReports(int fd, Outcome* outcome, Done done) {
 // error are read before any ends. Each child keeps its window's messages flowing until
 // the parent says so; a copy that ran ends the engine.
 Outcome StartCopiesTogether(const EngineSession& session, const std::string& display, bool permitted) {
-    int barrier[2];
-    int gate[2];
-    int report[2];
-    int go[2];
-    if (pipe(barrier) != 0 || pipe(gate) != 0 || pipe(report) != 0 || pipe(go) != 0) std::abort();
+    Pipe barrier;
+    Pipe gate;
+    Pipe report;
+    Pipe go;
+    if (!barrier.made() || !gate.made() || !report.made() || !go.made()) std::abort();
     const std::filesystem::path root = session.dir().path();
     std::vector<std::unique_ptr<ChildProcess>> children;
     for (int i = 0; i < kCopies; ++i) {
@@ -125,27 +126,27 @@ Outcome StartCopiesTogether(const EngineSession& session, const std::string& dis
             [&, i, folder] {
                 // Only the parent keeps the write ends: closing them opens the barrier, the
                 // gate and the end.
-                close(barrier[1]);
-                close(gate[1]);
-                close(go[1]);
-                close(report[0]);
+                barrier.CloseWriteEnd();
+                gate.CloseWriteEnd();
+                go.CloseWriteEnd();
+                report.CloseReadEnd();
                 std::filesystem::current_path(folder);
                 unsetenv("VOMUR_DEBUG_OUTPUT");
                 std::fflush(nullptr);
                 std::FILE* err = std::fopen((folder / "stderr").c_str(), "wb");
                 if (err == nullptr || dup2(fileno(err), STDERR_FILENO) < 0) return 4;
                 g_copy = i;
-                g_report_fd = report[1];
-                g_gate_fd = gate[0];
+                g_report_fd = report.write_end();
+                g_gate_fd = gate.read_end();
                 const CallObserver hold(HoldBeforeRegistering);
                 GetSystemBlock()->settings.double_start_permitted = permitted ? 1 : 0;
                 char byte = 0;
-                if (read(barrier[0], &byte, 1) != 0) return 5;
+                if (read(barrier.read_end(), &byte, 1) != 0) return 5;
                 const int result = ApiInitializeLibrary();
                 const char said[2] = {static_cast<char>('0' + i), result == 0 ? kRan : kRefused};
-                if (write(report[1], said, 2) != 2) return 6;
+                if (write(report.write_end(), said, 2) != 2) return 6;
                 for (;;) {
-                    pollfd wait_go{go[0], POLLIN, 0};
+                    pollfd wait_go{go.read_end(), POLLIN, 0};
                     if (poll(&wait_go, 1, 10) == 1) break;
                     if (result == 0) ApiProcessWindowMessages();
                 }
@@ -154,22 +155,22 @@ Outcome StartCopiesTogether(const EngineSession& session, const std::string& dis
             },
             display.empty() ? kChildWithExitChecks : ChildOptions{display, 0, false}));
     }
-    close(barrier[0]);
-    close(gate[0]);
-    close(report[1]);
-    close(go[0]);
+    barrier.CloseReadEnd();
+    gate.CloseReadEnd();
+    report.CloseWriteEnd();
+    go.CloseReadEnd();
 
     Outcome outcome;
     outcome.copies.resize(kCopies);
-    close(barrier[1]);  // all at once
-    ReadReports(report[0], &outcome, [&] {
+    barrier.CloseWriteEnd();  // all at once
+    ReadReports(report.read_end(), &outcome, [&] {
         for (const CopyState& c : outcome.copies) {
             if (c.gate == kSilent && c.result == kSilent) return false;
         }
         return true;
     });
-    close(gate[1]);
-    ReadReports(report[0], &outcome, [&] {
+    gate.CloseWriteEnd();
+    ReadReports(report.read_end(), &outcome, [&] {
         for (const CopyState& c : outcome.copies) {
             if (c.result == kSilent) return false;
         }
@@ -187,8 +188,8 @@ Outcome StartCopiesTogether(const EngineSession& session, const std::string& dis
         outcome.copies[i].log = MaskedLog(folder / "Log.txt");
         outcome.copies[i].err = ReadWhole(folder / "stderr");
     }
-    close(go[1]);
-    close(report[0]);
+    go.CloseWriteEnd();
+    report.CloseReadEnd();
     for (int i = 0; i < kCopies; ++i) {
         int status = -1;
         children[i]->WaitFor(&status);
