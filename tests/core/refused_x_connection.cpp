@@ -7,9 +7,11 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,8 +26,35 @@ struct Openings {
     // The last opening began on the abstract socket and failed: the file's socket, tried
     // next, belongs to the same opening.
     std::atomic<bool> file_attempt_follows{false};
+    // SendXOpeningsTo: the socket the openings go to (empty: none), until this time of the
+    // monotonic clock (ns; -1: for ever), and how many went there.
+    char sent_to[sizeof(sockaddr_un::sun_path)] = {};
+    std::atomic<std::int64_t> send_until_ns{0};
+    std::atomic<int> sent{0};
 };
 Openings* g_openings = nullptr;
+
+Openings& SharedOpenings() {
+    if (g_openings == nullptr) {
+        void* shared = mmap(nullptr, sizeof(Openings), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) std::abort();
+        g_openings = new (shared) Openings;
+    }
+    return *g_openings;
+}
+
+std::int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// True while the openings go to the other socket.
+bool SendingElsewhere(const Openings& openings) {
+    if (openings.sent_to[0] == '\0') return false;
+    const std::int64_t until = openings.send_until_ns;
+    return until < 0 || MonotonicNs() < until;
+}
 
 constexpr char kXSocketPrefix[] = "/tmp/.X11-unix/X";
 
@@ -47,17 +76,23 @@ XSocket KindOf(const sockaddr* address, socklen_t length) {
 }  // namespace
 
 void RefuseXOpening(int number) {
-    if (g_openings == nullptr) {
-        void* shared = mmap(nullptr, sizeof(Openings), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED) std::abort();
-        g_openings = new (shared) Openings;
-    }
-    g_openings->made = 0;
-    g_openings->file_attempt_follows = false;
-    g_openings->refused = number;
+    Openings& openings = SharedOpenings();
+    openings.made = 0;
+    openings.file_attempt_follows = false;
+    openings.refused = number;
 }
 
 int XOpeningsMade() { return g_openings != nullptr ? g_openings->made.load() : 0; }
+
+void SendXOpeningsTo(const std::string& path, int ms) {
+    Openings& openings = SharedOpenings();
+    if (path.size() >= sizeof openings.sent_to) std::abort();
+    std::memcpy(openings.sent_to, path.c_str(), path.size() + 1);
+    openings.sent = 0;
+    openings.send_until_ns = ms < 0 ? -1 : MonotonicNs() + std::int64_t{ms} * 1000000;
+}
+
+int XOpeningsSent() { return g_openings != nullptr ? g_openings->sent.load() : 0; }
 
 extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     using Connect = int (*)(int, const sockaddr*, socklen_t);
@@ -71,6 +106,12 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     int result = -1;
     if (number == openings.refused || openings.refused == kEveryXOpening) {
         errno = ECONNREFUSED;
+    } else if (SendingElsewhere(openings)) {
+        sockaddr_un elsewhere{};
+        elsewhere.sun_family = AF_UNIX;
+        std::memcpy(elsewhere.sun_path, openings.sent_to, sizeof elsewhere.sun_path);
+        result = next_connect(fd, reinterpret_cast<const sockaddr*>(&elsewhere), sizeof elsewhere);
+        ++openings.sent;
     } else {
         result = next_connect(fd, address, length);
     }

@@ -3,8 +3,11 @@
 // the socket `connect` that the X libraries call: a connection to an X server's socket
 // (the abstract one, then the file, which the client library tries when the first fails)
 // is one opening, also in a process the program forks; the one refused (or each) fails as
-// a server that does not answer would.
+// a server that does not answer would. For a while the openings may also be sent to
+// another socket (a fake server's, tests/core/fake_x_server.h) in place of the display's.
 #pragma once
+
+#include <string>
 
 // RefuseXOpening's number for every opening refused, as where no server answers.
 inline constexpr int kEveryXOpening = -1;
@@ -14,3 +17,9 @@ void RefuseXOpening(int number);
 // The openings made since the last RefuseXOpening, the refused one included. Before the
 // first RefuseXOpening nothing is counted.
 int XOpeningsMade();
+// For `ms` milliseconds of the real clock from now, every connection to an X server's socket
+// goes to the stream socket at `path` (a file path) instead; `ms` < 0: from now on. Counted
+// as above; RefuseXOpening does not end it.
+void SendXOpeningsTo(const std::string& path, int ms);
+// The openings sent to the other socket since SendXOpeningsTo.
+int XOpeningsSent();
