@@ -10,9 +10,14 @@ pkg_check_modules(VOMUR_FFMPEG REQUIRED libavformat libavcodec libavutil libswsc
 target_include_directories(vomur_platform PRIVATE ${VOMUR_FFMPEG_INCLUDE_DIRS})
 find_package(JPEG REQUIRED)
 target_link_libraries(vomur_platform PRIVATE PkgConfig::VOMUR_DEPS JPEG::JPEG ${CMAKE_DL_LIBS})
-# Xlib, for placing a window on an X display that has no window manager.
+# Xlib, for placing a window on an X display that has no window manager; and the X
+# authority file's library (which Xlib's own package brings), for the display probe's
+# connection set up by hand.
 find_package(X11 REQUIRED)
-target_link_libraries(vomur_platform PRIVATE X11::X11)
+if(NOT TARGET X11::Xau)
+  message(FATAL_ERROR "the X authority library (libxau-dev) is missing")
+endif()
+target_link_libraries(vomur_platform PRIVATE X11::X11 X11::Xau)
 # OpenGL headers for the 3-D stand-in; its entry points are loaded through SDL at run time.
 find_path(VOMUR_GL_INCLUDE_DIR GL/glcorearb.h REQUIRED)
 target_include_directories(vomur_platform PRIVATE ${VOMUR_GL_INCLUDE_DIR})

@@ -1,9 +1,11 @@
 // Whether a display the environment names answers before any window is made: an X server
-// through Xlib, a Wayland compositor through its socket; and the short wait for a display
-// that refuses an opening. The X connection the probe opens is kept until a window is made:
+// through Xlib, a Wayland compositor through its socket; and the wait for a display that
+// refuses an opening: short, or for seconds while the X server drops connections as it
+// starts over. The X connection the probe opens is kept until a window is made:
 // an X server that starts over when its last client leaves (Xvfb's default) would otherwise
 // do so between the probe and the message box or the video that connect next, and refuse
-// or drop them. Relies on the video state of sdl_video.cpp, Xlib and POSIX sockets.
+// or drop them. Relies on the video state of sdl_video.cpp, the connection set up by hand
+// of x_connection_setup.cpp, Xlib and POSIX sockets.
 #include <X11/Xlib.h>
 #include <errno.h>
 #include <sys/socket.h>
@@ -22,12 +24,22 @@
 
 namespace {
 
-// An X server that starts over (its last client gone) refuses or drops the openings that
-// meet it for a few tens of milliseconds; an opening is tried again for this long in all
-// before the display counts as not answering, pausing this long between tries.
+// An opening that fails is tried again for this long in all before the display counts as
+// not answering, pausing this long between tries: where nothing listens on the display's
+// socket (a server starting up makes it in a moment), where the server answers the
+// connection's set-up with a refusal, and where no X display is named (a Wayland compositor
+// does not start over when its clients leave).
 // The real time is meant (the display is waited for), not the program's clock.
 constexpr std::int64_t kDisplayWaitLimitMs = 400;
 constexpr long kDisplayRetryPauseMs = 10;
+// While the X display's socket takes connections and the server drops them before it
+// answers their set-up, the server is starting over (its last client gone), and the opening
+// is tried for this long. At idle that lasts tens of milliseconds; on a busy machine, with
+// another program's client coming and going, openings were seen dropped for 1.2 s on end
+// at a load of 60 on 8 cores, and one failed opening there can itself take a third of a
+// second. Ten seconds leave a wide margin over that, and a server that drops every
+// connection for ever costs a start this wait once (the openings after it are tried once).
+constexpr std::int64_t kStartingOverWaitLimitMs = 10000;
 
 std::mutex g_wait_mutex;
 // The displays named (sdl_window::DisplaysNamed) when an opening was refused through a whole
@@ -103,6 +115,14 @@ bool XServerAnswers() {
     return true;
 }
 
+// The X display the openings reach: DISPLAY, unless a video driver other than X11's is
+// asked for by name.
+const char* XDisplayOpened() {
+    const char* driver = sdl_window::EnvText("SDL_VIDEODRIVER");
+    if (driver != nullptr && std::strcmp(driver, "x11") != 0) return nullptr;
+    return sdl_window::EnvText("DISPLAY");
+}
+
 // WAYLAND_DISPLAY is a socket path, absolute or under XDG_RUNTIME_DIR.
 bool WaylandAnswers() {
     const char* name = sdl_window::EnvText("WAYLAND_DISPLAY");
@@ -135,9 +155,26 @@ bool OpenWhileDisplayRefuses(const std::function<bool()>& open) {
         std::lock_guard<std::mutex> lock(g_wait_mutex);
         waited_out = g_display_waited_out == named;
     }
-    const std::int64_t deadline = MonotonicMs() + kDisplayWaitLimitMs;
+    const std::int64_t begun = MonotonicMs();
     bool opened = open();
-    while (!opened && !waited_out && MonotonicMs() < deadline) {
+    // After each failed opening a connection of the program's own is set up by hand, to
+    // tell a server starting over (it drops the connection) from one that answers or from
+    // none. One it accepts is kept through the next try, so that the server, which has a
+    // client then, does not start over again in between; when the server keeps it through a
+    // failed opening, that opening failed for a reason of its own, and is tried as where
+    // the server answers.
+    XSetUpConnection own;
+    bool failed_while_kept = false;
+    while (!opened && !waited_out) {
+        bool starting_over = false;
+        if (!failed_while_kept && own.Kept()) {
+            failed_while_kept = true;
+        } else if (!failed_while_kept) {
+            const XSetUp set_up = own.Try(XDisplayOpened(), begun + kStartingOverWaitLimitMs);
+            starting_over = set_up == XSetUp::kDropped || set_up == XSetUp::kAccepted;
+        }
+        const std::int64_t limit = starting_over ? kStartingOverWaitLimitMs : kDisplayWaitLimitMs;
+        if (MonotonicMs() >= begun + limit) break;
         PauseBetweenTries();
         opened = open();
     }

@@ -154,10 +154,13 @@ bool IsHeadless();
 std::string DisplaysNamed();
 // ---- display (display_probe.cpp) --------------------------------------------------------
 // Runs `open`, an opening of the display (the probe's, a message box's, the video's), and
-// again while it fails, pausing between tries, for well under a second in all: an X server
-// that starts over when its last client leaves refuses the openings that meet it for a
-// moment. Once an opening was refused through a whole wait, those that follow on the same
-// displays named are tried once each until one succeeds. Runs on any thread.
+// again while it fails, pausing between tries: an X server that starts over when its last
+// client leaves drops the openings that meet it, for a moment when the machine is idle and
+// for a second or more when it is busy. While the X display's socket takes connections and
+// the server drops them (XSetUpConnection), the opening is tried for seconds; where nothing
+// listens, the server answers with a refusal of its own, or no X display is named, for
+// well under a second. Once an opening failed through a whole wait, those that follow on
+// the same displays named are tried once each until one succeeds. Runs on any thread.
 bool OpenWhileDisplayRefuses(const std::function<bool()>& open);
 // True when something can be shown: video is up on a driver with a display, or, before
 // that, the X server or Wayland compositor the environment names answers (waited for as
@@ -171,6 +174,35 @@ bool DisplayAnswers();
 const char* ProbedVideoDriver();
 // Closes the probe's X connection; called once a window holds the video.
 void EndDisplayProbe();
+// ---- X connection set-up (x_connection_setup.cpp) ----------------------------------------
+// What the X server of a local display name (":N", "unix:N") did with a connection of the
+// program's own, set up by hand.
+enum class XSetUp {
+    kNotTried,        // not a local display name: nothing is known
+    kNothingListens,  // no socket, or one that refuses the connection
+    kRefused,         // the server answered the set-up with a refusal (authorization, ...)
+    kDropped,         // the server took the connection and ended it, or gave no answer in time
+    kAccepted,        // the server accepted the set-up: the connection is kept
+};
+// A connection set up by hand to tell why an opening of the display failed; an accepted one
+// is kept (the server then has a client and does not start over) until Try, Close or the
+// object's end.
+class XSetUpConnection {
+public:
+    XSetUpConnection() = default;
+    ~XSetUpConnection();
+    XSetUpConnection(const XSetUpConnection&) = delete;
+    XSetUpConnection& operator=(const XSetUpConnection&) = delete;
+    // Connects to the display named and sets the connection up, waiting for the server's
+    // answer until `deadline_ms` of the monotonic clock. Closes a connection kept before.
+    XSetUp Try(const char* display_name, std::int64_t deadline_ms);
+    // True while an accepted connection is kept and its server has not ended it.
+    bool Kept();
+    void Close();
+
+private:
+    int fd_ = -1;
+};
 // Desktop size of the first display (or the test override); false when unknown, and
 // VideoFailureText then says why. Read with the video up; while it is down, the size last
 // read on the display the environment names answers without a video start of its own.

@@ -77,7 +77,8 @@ public:
 // What the platform's display probe answers now, as a window's video start and a message box
 // ask it: true when video is up on a driver with a display or, before that, when the X
 // server (DISPLAY) or the Wayland compositor (WAYLAND_DISPLAY, under XDG_RUNTIME_DIR unless
-// absolute) the environment names takes a connection, tried again for well under a second
-// while it refuses. The X connection is kept until a window is made, and opened afresh when
-// its server has gone.
+// absolute) the environment names takes a connection, tried again while it refuses: for
+// seconds while the X server drops connections as it starts over, for well under a second
+// otherwise. The X connection is kept until a window is made, and opened afresh when its
+// server has gone.
 bool DisplayAnswersForTesting();
