@@ -70,7 +70,9 @@ int ConnectToDisplaySocket(int number) {
 }
 
 // The 16-bit number `value`, low byte first.
-std::string Card16(std::size_t value) { return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)}; }
+std::string Card16(std::size_t value) {
+    return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)};
+}
 
 // `bytes` with zeros to a multiple of 4.
 std::string Padded(std::string bytes) {
@@ -89,8 +91,9 @@ std::string SetUpRequest(int number) {
     if (gethostname(host, sizeof host - 1) == 0) {
         char* names[] = {const_cast<char*>(kCookieName)};
         const int name_lengths[] = {static_cast<int>(sizeof kCookieName - 1)};
-        if (Xauth* found = XauGetBestAuthByAddr(FamilyLocal, std::strlen(host), host, display.size(), display.c_str(), 1,
-                                                names, name_lengths)) {
+        Xauth* found = XauGetBestAuthByAddr(FamilyLocal, std::strlen(host), host, display.size(), display.c_str(), 1,
+                                            names, name_lengths);
+        if (found != nullptr) {
             name.assign(found->name, found->name_length);
             data.assign(found->data, found->data_length);
             XauDisposeAuth(found);

@@ -107,8 +107,8 @@ StartResult Start(const std::string& display, const XServer* server, const Start
 // The lines of a start without a display on `display`: the question answered No, then the
 // display named.
 std::string NoDisplayLines(const std::string& display) {
-    return std::string("[message box] ") + kCaption + ": " + kQuestion + " (answered 7)\n" + "Cannot open the display " +
-           display + ".\n";
+    return std::string("[message box] ") + kCaption + ": " + kQuestion + " (answered 7)\n" +
+           "Cannot open the display " + display + ".\n";
 }
 
 // `text` without the fake server's refusals, which the client library writes on standard
@@ -179,7 +179,8 @@ TEST(DisplayWait, WhereNothingListensOrTheServerRefusesTheSetUpTheStartEndsSoonW
         }
         EXPECT_GE(start.elapsed_ms, 0);
         EXPECT_LT(start.elapsed_ms, kEndedWithoutTheLongWaitMs);
-        std::cout << c.name << ": start " << (start.started == "u" ? 0 : -1) << " after " << start.elapsed_ms << " ms" << std::endl;
+        std::cout << c.name << ": start " << (start.started == "u" ? 0 : -1) << " after " << start.elapsed_ms << " ms"
+                  << std::endl;
     }
 }
 
@@ -235,7 +236,9 @@ TEST(DisplayWait, AfterAWholeWaitTheOpeningsOnTheSameDisplayAreTriedOnceEachUnti
     ASSERT_EQ(WEXITSTATUS(status), 0);
     up.CloseWriteEnd();
     std::string steps;
-    for (std::string line = ReadLine(up.read_end()); !line.empty(); line = ReadLine(up.read_end())) steps += line + "\n";
+    for (std::string line = ReadLine(up.read_end()); !line.empty(); line = ReadLine(up.read_end())) {
+        steps += line + "\n";
+    }
     EXPECT_EQ(steps,
               "not again\n"
               "not once\n"
