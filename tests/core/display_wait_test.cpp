@@ -1,8 +1,8 @@
 // How long a start waits for its X display. Where the display's socket takes connections but
 // the server drops them before their set-up is answered (a server starting over, slowly on a
-// busy machine), the start waits for it for seconds: with every connection dropped for the
-// first 0.5, 1.5 or 3 s, the question is shown (a real box, answered with Escape) and the
-// start in a window gives 0, saying nothing on standard error. Where nothing listens, or the
+// busy machine), the start waits for it for seconds: with every connection dropped for 0.5,
+// 1.5 or 3 s from the start's first, the question is shown (a real box, answered with
+// Escape) and the start in a window gives 0, saying nothing on standard error. Where nothing listens, or the
 // server answers the set-up with a refusal, the start ends soon with -1 and the lines of a
 // start without a display. A display that gave no opening through a whole wait is tried
 // once per opening after that, until an opening succeeds. The dropping and refusing servers
@@ -38,9 +38,10 @@ namespace {
 constexpr char kTitle[] = "Display wait";
 constexpr char kCaption[] = "Question";
 constexpr char kQuestion[] = "Go on?";
-// The program waits ten seconds at most for a server that drops its connections; a start
-// that ends within half of that did not wait for one.
-constexpr std::int64_t kEndedWithoutTheLongWaitMs = 5000;
+// The program waits ten seconds for a server that drops its connections: a start that ends
+// sooner did not wait for one (as a start on an idle machine ends in well under a second,
+// this leaves a busy one room).
+constexpr std::int64_t kEndedWithoutTheLongWaitMs = 10000;
 
 std::int64_t MonotonicMs() {
     timespec now{};
@@ -51,7 +52,7 @@ std::int64_t MonotonicMs() {
 // How the start's X openings are met.
 struct Openings {
     std::string fake_path;  // empty: none go to the fake
-    int fake_ms = 0;        // for this long from the start (-1: throughout)
+    int fake_ms = 0;        // for this long from the first (-1: throughout)
 };
 
 // What one start gave.

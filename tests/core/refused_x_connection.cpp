@@ -26,10 +26,12 @@ struct Openings {
     // The last opening began on the abstract socket and failed: the file's socket, tried
     // next, belongs to the same opening.
     std::atomic<bool> file_attempt_follows{false};
-    // SendXOpeningsTo: the socket the openings go to (empty: none), until this time of the
-    // monotonic clock (ns; -1: for ever), and how many went there.
+    // SendXOpeningsTo: the socket the openings go to (empty: none), for how long (ns; -1:
+    // for ever) from when the first went there (monotonic clock, ns; 0: none yet), and how
+    // many went there.
     char sent_to[sizeof(sockaddr_un::sun_path)] = {};
-    std::atomic<std::int64_t> send_until_ns{0};
+    std::atomic<std::int64_t> send_for_ns{0};
+    std::atomic<std::int64_t> first_sent_ns{0};
     std::atomic<int> sent{0};
 };
 Openings* g_openings = nullptr;
@@ -49,11 +51,15 @@ std::int64_t MonotonicNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// True while the openings go to the other socket.
-bool SendingElsewhere(const Openings& openings) {
+// True while the openings go to the other socket; the first that does starts the time.
+bool SendingElsewhere(Openings& openings) {
     if (openings.sent_to[0] == '\0') return false;
-    const std::int64_t until = openings.send_until_ns;
-    return until < 0 || MonotonicNs() < until;
+    const std::int64_t send_for = openings.send_for_ns;
+    if (send_for < 0) return true;
+    const std::int64_t now = MonotonicNs();
+    std::int64_t first = 0;
+    if (openings.first_sent_ns.compare_exchange_strong(first, now)) first = now;
+    return now - first < send_for;
 }
 
 constexpr char kXSocketPrefix[] = "/tmp/.X11-unix/X";
@@ -89,7 +95,8 @@ void SendXOpeningsTo(const std::string& path, int ms) {
     if (path.size() >= sizeof openings.sent_to) std::abort();
     std::memcpy(openings.sent_to, path.c_str(), path.size() + 1);
     openings.sent = 0;
-    openings.send_until_ns = ms < 0 ? -1 : MonotonicNs() + std::int64_t{ms} * 1000000;
+    openings.first_sent_ns = 0;
+    openings.send_for_ns = ms < 0 ? -1 : std::int64_t{ms} * 1000000;
 }
 
 int XOpeningsSent() { return g_openings != nullptr ? g_openings->sent.load() : 0; }

@@ -17,9 +17,10 @@ void RefuseXOpening(int number);
 // The openings made since the last RefuseXOpening, the refused one included. Before the
 // first RefuseXOpening nothing is counted.
 int XOpeningsMade();
-// For `ms` milliseconds of the real clock from now, every connection to an X server's socket
-// goes to the stream socket at `path` (a file path) instead; `ms` < 0: from now on. Counted
-// as above; RefuseXOpening does not end it.
+// Every connection to an X server's socket goes to the stream socket at `path` (a file path)
+// instead, for `ms` milliseconds of the real clock from the first one made after this call
+// (so that a busy machine's slow start does not shorten the time); `ms` < 0: from now on.
+// Counted as above; RefuseXOpening does not end it.
 void SendXOpeningsTo(const std::string& path, int ms);
 // The openings sent to the other socket since SendXOpeningsTo.
 int XOpeningsSent();
