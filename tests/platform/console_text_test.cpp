@@ -376,3 +376,10 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         }
     }
 }
+
+// A program that does not link `vomur` (as this test program) keeps the C library's own
+// standard output, in every build type.
+TEST(ConsoleText, AProgramWithoutTheEngineKeepsTheCLibrarysStandardOutput) {
+    EXPECT_FALSE(IsConsoleStandardOutput(stdout));
+    EXPECT_EQ(fileno(stdout), STDOUT_FILENO);
+}
