@@ -21,7 +21,8 @@ namespace {
 using ReopenFunction = std::FILE* (*)(const char*, const char*, std::FILE*);
 
 // The definition the program would have had without this one: the C library's, or the
-// sanitizers' wrapper of it, which calls the C library's.
+// sanitizers' wrapper of it, which calls the C library's. A statically linked program has
+// none (freopen on another stream then fails); standard output is reopened without it.
 std::FILE* ReopenWithNext(const char* name, const char* path, const char* mode, std::FILE* stream) {
     const auto next = reinterpret_cast<ReopenFunction>(dlsym(RTLD_NEXT, name));
     if (next == nullptr) {
