@@ -414,15 +414,14 @@ TEST(ConsoleText, AReopenWhileAnotherThreadPrintsKeepsEveryLineWholeAndInOrder) 
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << build.name;
         EXPECT_EQ(run.report, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n") << build.name;
         const std::string file = dir.ReadFile("reopened");
-        const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
-        EXPECT_GE(lines(run.out), 1000) << build.name;
-        EXPECT_GE(lines(file), 1000) << build.name;
+        const long piped = std::count(run.out.begin(), run.out.end(), '\n');
+        const long filed = std::count(file.begin(), file.end(), '\n');
+        EXPECT_GE(piped, 1000) << build.name;
+        EXPECT_GE(filed, 1000) << build.name;
         std::string expected;
-        for (long i = 0; i < lines(run.out) + lines(file); ++i) {
-            expected += "line " + std::to_string(i) + " " + build.character + "\n";
-        }
-        EXPECT_TRUE(run.out + file == expected) << build.name << ": " << lines(run.out) << " lines through the pipe, "
-                                                << lines(file) << " in the file";
+        for (long i = 0; i < piped + filed; ++i) expected += "line " + std::to_string(i) + " " + build.character + "\n";
+        EXPECT_TRUE(run.out + file == expected)
+            << build.name << ": " << piped << " lines through the pipe, " << filed << " in the file";
     }
 }
 
