@@ -110,6 +110,7 @@ bool ShowPendingLeadByte(ConsoleStream* stream) {
     return WriteConsoleText(stream->fd, &stream->pending, 1);
 }
 
+// Converts and writes a block the C library hands the stream, answering as below.
 ssize_t WriteConsoleBlock(ConsoleStream* stream, const char* buffer, size_t size) {
     const int saved_errno = errno;
     std::string text;
