@@ -396,33 +396,26 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
 
 // A thread prints numbered lines while the main thread reopens standard output on a file:
 // every line lands whole and once, in order, those finished before the reopen through the
-// pipe and those begun after it in the file, on the engine as without it. (Run under
-// ThreadSanitizer too: the reopen holds the stream's lock, as the C library's does.)
+// pipe and those begun after it in the file. (Run under ThreadSanitizer too: the reopen holds
+// the stream's lock, as the C library's does.) The program without the engine is not held
+// beside it: the C library's printf fails at once, without waiting for the lock, while its
+// freopen has the stream closed, so the lines printed meanwhile are lost there (seen now and
+// then under ThreadSanitizer, which slows the reopen).
 TEST(ConsoleText, AReopenWhileAnotherThreadPrintsKeepsEveryLineWholeAndInOrder) {
-    struct Build {
-        const char* name;
-        const char* program;
-        std::string character;  // "ゲーム" as the build writes it
-    };
-    const Build builds[] = {{"without the engine", VOMUR_PLAIN_OUTPUT_CASES, "ゲーム"},
-                            {"on the engine", VOMUR_CONSOLE_OUTPUT_CASES, Utf8(u8"ゲーム")}};
-    for (const Build& build : builds) {
-        ScopedTempDir dir;
-        const OutputCaseRun run =
-            RunOutputCase(build.program, "freopen-thread", Output::kPipe, (dir.path() / "reopened").string());
-        EXPECT_TRUE(WIFEXITED(run.status)) << build.name << ": status " << run.status;
-        EXPECT_EQ(WEXITSTATUS(run.status), 0) << build.name;
-        EXPECT_EQ(run.report, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n") << build.name;
-        const std::string file = dir.ReadFile("reopened");
-        const long piped = std::count(run.out.begin(), run.out.end(), '\n');
-        const long filed = std::count(file.begin(), file.end(), '\n');
-        EXPECT_GE(piped, 1000) << build.name;
-        EXPECT_GE(filed, 1000) << build.name;
-        std::string expected;
-        for (long i = 0; i < piped + filed; ++i) expected += "line " + std::to_string(i) + " " + build.character + "\n";
-        EXPECT_TRUE(run.out + file == expected)
-            << build.name << ": " << piped << " lines through the pipe, " << filed << " in the file";
-    }
+    ScopedTempDir dir;
+    const OutputCaseRun run =
+        RunOutputCase(VOMUR_CONSOLE_OUTPUT_CASES, "freopen-thread", Output::kPipe, (dir.path() / "reopened").string());
+    EXPECT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.report, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n");
+    const std::string file = dir.ReadFile("reopened");
+    const long piped = std::count(run.out.begin(), run.out.end(), '\n');
+    const long filed = std::count(file.begin(), file.end(), '\n');
+    EXPECT_GE(piped, 1000);
+    EXPECT_GE(filed, 1000);
+    std::string expected;
+    for (long i = 0; i < piped + filed; ++i) expected += "line " + std::to_string(i) + " " + Utf8(u8"ゲーム") + "\n";
+    EXPECT_TRUE(run.out + file == expected) << piped << " lines through the pipe, " << filed << " in the file";
 }
 
 // A statically linked game has no C library's freopen to reach by name: its standard output
