@@ -28,8 +28,10 @@ void WriteStandardErrorLine(const char* text);
 bool InstallConsoleStandardOutput();
 // Whether the stream is the one InstallConsoleStandardOutput made (and not yet closed).
 bool IsConsoleStandardOutput(const std::FILE* stream);
-// freopen(path, mode, stdout) on that stream: what it holds is written out, the file is
-// opened on descriptor 1 as the C library's freopen does, and the stream, still converting,
-// writes there from now on, buffered anew for the file. Answers the stream, or null (errno
-// telling why; descriptor 1 is then closed and writes fail) when the file does not open.
+// freopen(path, mode, stdout) on that stream, under the stream's lock for the whole call:
+// what it holds is written out, the file is opened and put on descriptor 1 as the C
+// library's freopen does (without calling it, so that a statically linked program reopens
+// too), and the stream, still converting and with its error flag cleared, writes there from
+// now on, buffered anew for the file. Answers the stream, or null (errno telling why;
+// descriptor 1 is then closed, fileno() answers -1 and writes fail) when the file does not open.
 std::FILE* ReopenConsoleStandardOutput(const char* path, const char* mode);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test headless, runs the threaded subsystems again
-# under ThreadSanitizer and builds the benchmarks.
+# UndefinedBehaviorSanitizer, runs every test headless, runs the threaded subsystems (and a
+# reopen of standard output while a thread prints) again under ThreadSanitizer, runs the
+# platform's and the game's tests again in a build without sanitizers and builds the
+# benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,9 +28,18 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 # mutation corpora are single-threaded and already covered above).
 threaded_labels="file network sound movie"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_TSAN=ON -DVOMUR_BUILD_TESTS=ON
-for label in $threaded_labels; do cmake --build build/tsan -j "$jobs" --target "test_$label"; done
+for label in $threaded_labels platform; do cmake --build build/tsan -j "$jobs" --target "test_$label"; done
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 \
   -L "^($(echo $threaded_labels | tr ' ' '|'))\$" -E "Mutation"
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build/tsan --output-on-failure --timeout 300 \
+  -R "^ConsoleText\.AReopenWhileAnotherThreadPrints"
+
+# The platform's and the game's tests (the console's, standard output's and the save's among
+# them) once more built without sanitizers: without their runtime the linker resolves some
+# calls differently, and only a program that links `vomur` may have the engine's standard output.
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE= -DVOMUR_BUILD_TESTS=ON
+cmake --build build/plain -j "$jobs" --target test_platform test_game
+ctest --test-dir build/plain --output-on-failure -j "$jobs" --timeout 300 -L "^(platform|game)\$"
 
 # The benchmarks are built, optimised and without sanitizers, so they keep compiling;
 # they are run by hand when speed is measured.

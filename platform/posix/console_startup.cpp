@@ -1,7 +1,7 @@
 // The program's standard output shows the engine's CP932 text in the terminal's character
-// set from before main on, and freopen on it keeps converting. Linked only into programs that
-// ask for this object by its symbol (every program linking the `vomur` target does); test
-// programs keep the C library's own standard output and freopen.
+// set from before main on, and freopen on it keeps converting. A library of its own, linked
+// only into programs that link the `vomur` target (which asks for this object by its symbol);
+// test programs keep the C library's own standard output and freopen.
 // This file defines freopen and freopen64 both: the headers must not rename the one to the other.
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
@@ -21,7 +21,8 @@ namespace {
 using ReopenFunction = std::FILE* (*)(const char*, const char*, std::FILE*);
 
 // The definition the program would have had without this one: the C library's, or the
-// sanitizers' wrapper of it, which calls the C library's.
+// sanitizers' wrapper of it, which calls the C library's. A statically linked program has
+// none (freopen on another stream then fails); standard output is reopened without it.
 std::FILE* ReopenWithNext(const char* name, const char* path, const char* mode, std::FILE* stream) {
     const auto next = reinterpret_cast<ReopenFunction>(dlsym(RTLD_NEXT, name));
     if (next == nullptr) {

@@ -4,7 +4,8 @@
 // Standard output becomes a cookie stream that converts whole characters, keeping a lead
 // byte that arrives alone until its trail byte comes; std::cout writes into that same stream.
 // The C library's own standard output is kept behind it: its descriptor is the one written
-// to, freopen opens the new file on it, and fclose closes it.
+// to, a reopen puts the new file on it, and fclose closes it.
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -21,6 +22,10 @@
 
 #include "platform/console_text.h"
 #include "platform/shift_jis.h"
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
@@ -56,8 +61,24 @@ ConsoleStream g_standard_output{STDOUT_FILENO, false, 0};
 // The converting stream while it is open, and the C library's standard output it replaced.
 std::FILE* g_console_file = nullptr;
 std::FILE* g_c_standard_output = nullptr;
+// Whether the C library's stream still holds the descriptor written to: a failed reopen
+// closes it (as the C library's failed freopen closes its stream), and the file a later
+// reopen opens is then this stream's own to close.
+bool g_c_standard_output_open = true;
 // The converting stream's buffer; a block of it is as long as the C library's for the file.
 char g_console_buffer[BUFSIZ];
+
+// The C library calls the stream's functions under the stream's lock, and the reopen runs
+// under it too, so the stream's record is only touched by one thread at a time. The lock is
+// the C library's own, which ThreadSanitizer does not see (the C library is not
+// instrumented): in a build under it, the record's users tell it of the lock.
+#if defined(__SANITIZE_THREAD__)
+void TellThreadCheckerLockTaken() { __tsan_acquire(&g_standard_output); }
+void TellThreadCheckerLockGiven() { __tsan_release(&g_standard_output); }
+#else
+void TellThreadCheckerLockTaken() {}
+void TellThreadCheckerLockGiven() {}
+#endif
 
 // Buffers the stream as the C library buffers a stream on the descriptor: by lines on a
 // terminal, else in blocks of the file's preferred size, at most BUFSIZ (so that a write
@@ -89,12 +110,9 @@ bool ShowPendingLeadByte(ConsoleStream* stream) {
     return WriteConsoleText(stream->fd, &stream->pending, 1);
 }
 
-// Answers as the C library's stream on a file answers: the whole size once all of it is
-// written (errno as it was), 0 when a write fails (errno tells why; the C library then marks
-// the stream's error and the flush fails).
-ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
+// Converts and writes a block the C library hands the stream, answering as below.
+ssize_t WriteConsoleBlock(ConsoleStream* stream, const char* buffer, size_t size) {
     const int saved_errno = errno;
-    auto* stream = static_cast<ConsoleStream*>(cookie);
     std::string text;
     if (stream->has_pending) text += stream->pending;
     text.append(buffer, size);
@@ -109,9 +127,23 @@ ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
         }
         whole += ShiftJisCharacterBytes(text.data(), text.size(), whole);
     }
-    if (!WriteConsoleText(stream->fd, text.data(), whole)) return 0;
+    if (!WriteConsoleText(stream->fd, text.data(), whole)) {
+        stream->has_pending = false;
+        return 0;
+    }
     errno = saved_errno;
     return static_cast<ssize_t>(size);
+}
+
+// Answers as the C library's stream on a file answers: the whole size once all of it is
+// written (errno as it was), 0 when a write fails (errno tells why; the C library then marks
+// the stream's error, the flush fails, and what the stream was given is thrown away, a lead
+// byte held back from it included).
+ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
+    TellThreadCheckerLockTaken();
+    const ssize_t written = WriteConsoleBlock(static_cast<ConsoleStream*>(cookie), buffer, size);
+    TellThreadCheckerLockGiven();
+    return written;
 }
 
 // fclose(stdout), as in a program whose standard output is the C library's: descriptor 1 is
@@ -120,16 +152,101 @@ ssize_t WriteConsoleStream(void* cookie, const char* buffer, size_t size) {
 // std::cout and the exit's flushes go on using `stdout`). At the process's exit the C library
 // flushes standard output but does not close it.
 int CloseConsoleStream(void* cookie) {
+    TellThreadCheckerLockTaken();
     auto* stream = static_cast<ConsoleStream*>(cookie);
     const bool shown = ShowPendingLeadByte(stream);
+    const int fd = stream->fd;
     stream->fd = -1;
     int closed = 0;
     if (g_c_standard_output != nullptr) {
-        closed = std::fclose(g_c_standard_output);
+        // After a failed reopen the C library's stream is closed already (closing it again
+        // fails, as fclose after a failed freopen does), and a file opened since is this
+        // stream's own.
+        closed = !g_c_standard_output_open && fd >= 0 ? close(fd) : std::fclose(g_c_standard_output);
         if (stdout == g_console_file) stdout = g_c_standard_output;
     }
     g_console_file = nullptr;
+    TellThreadCheckerLockGiven();
     return shown && closed == 0 ? 0 : EOF;
+}
+
+// The flags the C library's fopen and freopen open a file with for `mode`: its first
+// character, then '+', 'x' and 'e' among the next six (the others tell the stream, not the
+// descriptor). False for a mode they refuse.
+bool OpenFlagsOfMode(const char* mode, int* flags) {
+    int access = O_WRONLY;
+    int more = 0;
+    switch (mode[0]) {
+    case 'r':
+        access = O_RDONLY;
+        break;
+    case 'w':
+        more = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        more = O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
+    }
+    for (int i = 1; i < 7 && mode[i] != '\0'; ++i) {
+        if (mode[i] == '+') access = O_RDWR;
+        if (mode[i] == 'x') more |= O_EXCL;
+        if (mode[i] == 'e') more |= O_CLOEXEC;
+    }
+    *flags = access | more;
+    return true;
+}
+
+// Opens the file of a reopen and puts it on the descriptor `fd` (if there is one) as the C
+// library's freopen does: opened first, so that the descriptor is never closed meanwhile,
+// then moved onto it (close-on-exec as the mode says). A null path reopens the descriptor's
+// own file. The descriptor the file is on, or -1 (errno telling why).
+int OpenOnDescriptor(const char* path, const char* mode, int fd) {
+    int flags = 0;
+    if (!OpenFlagsOfMode(mode, &flags)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string name = path != nullptr ? std::string(path) : "/proc/self/fd/" + std::to_string(fd);
+    const int opened = open(name.c_str(), flags, 0666);
+    if (opened < 0 || fd < 0 || opened == fd) return opened;
+    const bool moved = dup3(opened, fd, flags & O_CLOEXEC) == fd;
+    const int saved_errno = errno;
+    close(opened);
+    errno = saved_errno;
+    return moved ? fd : -1;
+}
+
+// The reopen, under the stream's lock.
+std::FILE* ReopenLocked(std::FILE* stream, const char* path, const char* mode) {
+    const int saved_errno = errno;
+    // What was written so far goes to the old output, as freopen flushes a stream first.
+    std::fflush(stream);
+    ShowPendingLeadByte(&g_standard_output);
+    const int fd = OpenOnDescriptor(path, mode, g_standard_output.fd);
+    if (fd < 0) {
+        const int open_errno = errno;
+        // The descriptor is closed, and with it the C library's stream, as its failed
+        // freopen leaves them; every write then fails at once.
+        if (g_c_standard_output_open) {
+            std::fclose(g_c_standard_output);
+            g_c_standard_output_open = false;
+        } else if (g_standard_output.fd >= 0) {
+            close(g_standard_output.fd);
+        }
+        g_standard_output.fd = -1;
+        AnswerFileno(stream, kNoDescriptor);
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+        errno = open_errno;
+        return nullptr;
+    }
+    g_standard_output.fd = fd;
+    AnswerFileno(stream, fd);
+    std::clearerr(stream);
+    BufferAsTheCLibraryDoes(stream, fd);
+    errno = saved_errno;
+    return stream;
 }
 
 // std::cout's buffer once standard output converts: it keeps nothing and hands every
@@ -235,26 +352,13 @@ bool InstallConsoleStandardOutput() {
 bool IsConsoleStandardOutput(const std::FILE* stream) { return stream != nullptr && stream == g_console_file; }
 
 std::FILE* ReopenConsoleStandardOutput(const char* path, const char* mode) {
+    // The whole reopen holds the stream's lock, as the C library's freopen does: what
+    // another thread writes comes wholly before it or wholly after it.
     std::FILE* stream = g_console_file;
-    // What was written so far goes to the old output, as freopen flushes a stream first.
-    std::fflush(stream);
-    ShowPendingLeadByte(&g_standard_output);
-    // The C library's stream opens the file on its own descriptor (1), as freopen on it does
-    // in a program without the engine, or closes that descriptor when the file does not open.
-    if (std::freopen(path, mode, g_c_standard_output) == nullptr) {
-        const int saved_errno = errno;
-        g_standard_output.fd = -1;
-        AnswerFileno(stream, kNoDescriptor);
-        // Every write fails at once, as on the C library's stream closed by a failed freopen.
-        std::setvbuf(stream, nullptr, _IONBF, 0);
-        errno = saved_errno;
-        return nullptr;
-    }
-    const int saved_errno = errno;
-    g_standard_output.fd = fileno(g_c_standard_output);
-    AnswerFileno(stream, g_standard_output.fd);
-    std::clearerr(stream);
-    BufferAsTheCLibraryDoes(stream, g_standard_output.fd);
-    errno = saved_errno;
-    return stream;
+    flockfile(stream);
+    TellThreadCheckerLockTaken();
+    std::FILE* reopened = ReopenLocked(stream, path, mode);
+    TellThreadCheckerLockGiven();
+    funlockfile(stream);
+    return reopened;
 }

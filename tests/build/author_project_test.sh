@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A game author's project (author_game/ beside this script) on the engine, in a temporary
-# folder. Brought in with add_subdirectory of the checkout, only the engine's two libraries
-# and the author's program are part of the build (the default build type, the quickest to
+# folder. Brought in with add_subdirectory of the checkout, only the engine's libraries (the
+# engine, the platform layer and its console start-up) and the author's program are part of
+# the build (the default build type, the quickest to
 # compile; no sanitizers); the program runs headless: the engine starts, draws, flips and
 # ends with status 0, its CP932 line reaches standard output in the terminal's character
 # set, and standard error has only the engine's line that the sound is off. Brought in with
@@ -45,7 +46,7 @@ if configure "$work/subdir" -DVOMUR_CHECKOUT="$checkout"; then
     fail "the engine's folders built by default in an author's project:$extra"
   elif "$cmake" --build "$work/subdir" -j "$(nproc)" >"$work/build.log" 2>&1; then
     libraries=$(cd "$work/subdir/vomur" && echo *.a)
-    [ "$libraries" = "libvomur_engine.a libvomur_platform.a" ] ||
+    [ "$libraries" = "libvomur_console_startup.a libvomur_engine.a libvomur_platform.a" ] ||
       fail "the engine's libraries built by default in an author's project: $libraries"
     run_program
   else

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -151,9 +152,10 @@ void ReadBothToTheEnd(int out_fd, int err_fd, OutputCaseRun& run) {
     }
 }
 
-// Runs the output case program's case `what` (with `path` as its file) under LC_ALL=C.UTF-8,
+// Runs the output case program's case `what` (with `path` as its file) under LC_ALL=`locale`,
 // its standard output as `output` says and its standard error on a pipe.
-OutputCaseRun RunOutputCase(const char* program, const char* what, Output output, const std::string& path) {
+OutputCaseRun RunOutputCase(const char* program, const char* what, Output output, const std::string& path,
+                            const char* locale = "C.UTF-8") {
     OutputCaseRun run;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return run;
@@ -181,7 +183,7 @@ OutputCaseRun RunOutputCase(const char* program, const char* what, Output output
     const pid_t child = fork();
     if (child == 0) {
         alarm(TestWaitSeconds());  // kept through exec
-        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LC_ALL", locale, 1);
         // Freed memory is filled, so that a stream used after it was freed shows (a sanitized
         // build does not check the C library's own reads).
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -318,9 +320,11 @@ TEST(ConsoleText, CppOutputUnsyncedFromTheCLibraryStillReachesTheOutputUnconvert
 // What a program does with its standard output answers the same built on the engine as
 // built without it: write errors (a full device, a pipe whose reader is gone, a full
 // non-blocking pipe) reach printf, fflush, ferror, errno and std::cout as the C library
-// reports them; a write cut short by a signal is carried on; freopen sends what follows to
-// the file (converted on the engine); fclose leaves a closed stream that refuses writes. No
-// case crashes, and each ends with status 0.
+// reports them, and what a failed write was given is gone (a lead byte held back from it
+// too); a write cut short by a signal is carried on; freopen sends what the stream holds to
+// the old output and what follows to the file (converted on the engine), and clears the
+// error flag, or fails and leaves no descriptor; fclose leaves a closed stream that refuses
+// writes. No case crashes, and each ends with status 0.
 TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
     const std::string written = "printf line\n" + std::string(5000, 'x') + "\ncout line\ncout flushed";
     std::string block;
@@ -333,6 +337,7 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         std::string file;    // the file of a freopen case, built without the engine (its CP932 bytes)
         std::string converted_file;  // and on the engine
         const char* file_name = "reopened";  // where freopen opens it, in a fresh folder
+        const char* converted_out = nullptr;  // what comes through the pipe on the engine, if not `out`
     };
     const Case cases[] = {
         {"write", Output::kDevFull, "printf 12, -1 ENOSPC; fflush -1 ENOSPC; ferror 1; cout 0\n", "", "", ""},
@@ -342,13 +347,25 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         {"unbuffered", Output::kDevFull, "printf -1, -1 ENOSPC; fflush 0 0; ferror 1; cout 0\n", "", "", ""},
         {"unbuffered", Output::kPipe, "printf 12, 5001 0; fflush 0 0; ferror 0; cout 1\n", written, "", ""},
         {"interrupted", Output::kInterruptedPipe, "!fwrite 10000; fflush 0 0; ferror 0; cout 1\n", block, "", ""},
-        {"freopen", Output::kPipe, "freopen stdout; fflush 0 0; ferror 0; cout 1\n", "before\n",
+        // A block that ended in a lead byte failed: the next line comes out as written.
+        {"failed-write", Output::kPipe, "fflush -1 ENOSPC; fflush 0 0; ferror 0; cout 1\n", "Tail\n", "", ""},
+        {"freopen", Output::kPipe, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "before\n",
          "printf after ゲーム 1\n", Utf8(u8"printf after ゲーム 1\n")},
-        {"freopen-cout", Output::kPipe, "freopen stdout; fflush 0 0; ferror 0; cout 1\n", "before\n",
+        {"freopen-cout", Output::kPipe, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "before\n",
          "cout after ファイル 2\n", Utf8(u8"cout after ファイル 2\n")},
-        // A file that cannot be opened: freopen answers null, the stream refuses writes.
-        {"freopen", Output::kPipe, "freopen null; fflush 0 0; ferror 1; cout 1\n", "before\n", "", "",
+        // The flush before the reopen fails; the reopened stream has no error.
+        {"freopen", Output::kDevFull, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "",
+         "printf after ゲーム 1\n", Utf8(u8"printf after ゲーム 1\n")},
+        // A lead byte the stream holds goes to the old output, shown as not converting.
+        {"freopen-lead", Output::kPipe, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "before \x83",
+         "printf after ゲーム 1\n", Utf8(u8"printf after ゲーム 1\n"), "reopened", "before ?"},
+        // A file that cannot be opened: freopen answers null, the stream has no descriptor
+        // and refuses writes.
+        {"freopen", Output::kPipe, "freopen null; fileno -1; fflush 0 0; ferror 1; cout 1\n", "before\n", "", "",
          "missing/reopened"},
+        // After a failed freopen, one that opens its file, on the lowest free descriptor.
+        {"freopen-again", Output::kPipe, "freopen null ENOENT, stdout; fileno 1; fclose 0\n", "before\n", "after\n",
+         "after\n"},
         {"fclose", Output::kPipe, "fclose 0; printf -1 EBADF; ferror 1; cout 0\n", "before close\n", "", ""},
     };
     struct Build {
@@ -368,11 +385,81 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
             EXPECT_TRUE(WIFEXITED(run.status)) << where << ": status " << run.status;
             EXPECT_EQ(WEXITSTATUS(run.status), 0) << where;
             EXPECT_EQ(run.report, c.report) << where;
-            EXPECT_EQ(run.out, c.out) << where;
+            EXPECT_EQ(run.out, build.converts && c.converted_out != nullptr ? c.converted_out : c.out) << where;
             EXPECT_EQ(dir.ReadFile(c.file_name), build.converts ? c.converted_file : c.file) << where;
             if (c.output == Output::kInterruptedPipe) {
                 EXPECT_EQ(run.filled, 4096) << where;
             }
         }
     }
+}
+
+// A thread prints numbered lines while the main thread reopens standard output on a file:
+// every line lands whole and once, in order, those finished before the reopen through the
+// pipe and those begun after it in the file. (Run under ThreadSanitizer too: the reopen holds
+// the stream's lock, as the C library's does.) The program without the engine is not held
+// beside it: the C library's printf fails at once, without waiting for the lock, while its
+// freopen has the stream closed, so the lines printed meanwhile are lost there (seen now and
+// then under ThreadSanitizer, which slows the reopen).
+TEST(ConsoleText, AReopenWhileAnotherThreadPrintsKeepsEveryLineWholeAndInOrder) {
+    ScopedTempDir dir;
+    const OutputCaseRun run =
+        RunOutputCase(VOMUR_CONSOLE_OUTPUT_CASES, "freopen-thread", Output::kPipe, (dir.path() / "reopened").string());
+    EXPECT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.report, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n");
+    const std::string file = dir.ReadFile("reopened");
+    const long piped = std::count(run.out.begin(), run.out.end(), '\n');
+    const long filed = std::count(file.begin(), file.end(), '\n');
+    EXPECT_GE(piped, 1000);
+    EXPECT_GE(filed, 1000);
+    std::string expected;
+    for (long i = 0; i < piped + filed; ++i) expected += "line " + std::to_string(i) + " " + Utf8(u8"ゲーム") + "\n";
+    EXPECT_TRUE(run.out + file == expected) << piped << " lines through the pipe, " << filed << " in the file";
+}
+
+// A statically linked game has no C library's freopen to reach by name: its standard output
+// is reopened all the same, answering as above. Run in the C locale, whose ASCII shows '?'
+// for the characters it lacks.
+TEST(ConsoleText, AStaticallyLinkedProgramReopensItsStandardOutput) {
+    struct Case {
+        const char* what;
+        Output output;
+        std::string report;
+        std::string out;
+        std::string file;
+        const char* file_name = "reopened";
+    };
+    const Case cases[] = {
+        {"freopen", Output::kPipe, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "before\n",
+         "printf after ??? 1\n"},
+        {"freopen-cout", Output::kPipe, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "before\n",
+         "cout after ???? 2\n"},
+        {"freopen", Output::kDevFull, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "",
+         "printf after ??? 1\n"},
+        {"freopen-lead", Output::kPipe, "freopen stdout; fileno 1; fflush 0 0; ferror 0; cout 1\n", "before ?",
+         "printf after ??? 1\n"},
+        {"freopen", Output::kPipe, "freopen null; fileno -1; fflush 0 0; ferror 1; cout 1\n", "before\n", "",
+         "missing/reopened"},
+        {"freopen-again", Output::kPipe, "freopen null ENOENT, stdout; fileno 1; fclose 0\n", "before\n", "after\n"},
+        {"failed-write", Output::kPipe, "fflush -1 ENOSPC; fflush 0 0; ferror 0; cout 1\n", "Tail\n", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        const OutputCaseRun run =
+            RunOutputCase(VOMUR_STATIC_OUTPUT_CASES, c.what, c.output, (dir.path() / c.file_name).string(), "C");
+        const std::string where = std::string(c.what) + " on " + kOutputNames[static_cast<int>(c.output)];
+        EXPECT_TRUE(WIFEXITED(run.status)) << where << ": status " << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << where;
+        EXPECT_EQ(run.report, c.report) << where;
+        EXPECT_EQ(run.out, c.out) << where;
+        EXPECT_EQ(dir.ReadFile(c.file_name), c.file) << where;
+    }
+}
+
+// A program that does not link `vomur` (as this test program) keeps the C library's own
+// standard output, in every build type.
+TEST(ConsoleText, AProgramWithoutTheEngineKeepsTheCLibrarysStandardOutput) {
+    EXPECT_FALSE(IsConsoleStandardOutput(stdout));
+    EXPECT_EQ(fileno(stdout), STDOUT_FILENO);
 }

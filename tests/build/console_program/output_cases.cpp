@@ -2,14 +2,17 @@
 // tells on standard error what the C library and std::cout answered. Built twice, linked to
 // `vomur` as a game is and without the engine, so that the console tests can hold the two
 // side by side (tests/platform/console_text_test.cpp). The freopen cases take the file's path.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -66,8 +69,65 @@ void WriteInterrupted() {
     ReportFlush();
 }
 
+// A block that ends in the lead byte of a two-byte character ("典"'s) is written while
+// descriptor 1 is a full device; then the output is put back, the error flag cleared and a
+// line written.
+void FailABlockEndingInALeadByte() {
+    const int output = dup(STDOUT_FILENO);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (output < 0 || full < 0 || dup2(full, STDOUT_FILENO) < 0) return;
+    std::fputs("Head \x93", stdout);
+    errno = 0;
+    const int failed = std::fflush(stdout);
+    const int failed_errno = errno;
+    dup2(output, STDOUT_FILENO);
+    close(output);
+    close(full);
+    std::clearerr(stdout);
+    std::fputs("Tail\n", stdout);
+    std::fprintf(stderr, "fflush %d %s; ", failed, ErrnoName(failed_errno));
+    ReportFlush();
+}
+
 const char* SameStream(const std::FILE* reopened) {
     return reopened == nullptr ? "null" : reopened == stdout ? "stdout" : "another";
+}
+
+// A freopen that fails (no such folder), then one that opens the file; then fclose.
+void ReopenAfterAFailedReopen(const char* path) {
+    std::printf("before\n");
+    errno = 0;
+    const std::FILE* failed = std::freopen((std::string(path) + "-folder/file").c_str(), "w", stdout);
+    const int failed_errno = errno;
+    const char* reopened = SameStream(std::freopen(path, "w", stdout));
+    std::printf("after\n");
+    const int fd = fileno(stdout);
+    const int closed = std::fclose(stdout);
+    std::fprintf(stderr, "freopen %s %s, %s; fileno %d; fclose %d\n", SameStream(failed), ErrnoName(failed_errno),
+                 reopened, fd, closed);
+}
+
+// A thread prints numbered lines; once it has printed a thousand, standard output is
+// reopened on the file, and the thread goes on until it has printed a thousand more.
+void ReopenWhileAThreadPrints(const char* path) {
+    std::atomic<int> printed{0};
+    std::atomic<bool> stop{false};
+    std::thread printer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            std::printf("line %d ゲーム\n", i);
+            printed.store(i + 1);
+        }
+    });
+    while (printed.load() < 1000) std::this_thread::yield();
+    const std::FILE* reopened = std::freopen(path, "w", stdout);
+    const int fd = fileno(stdout);
+    // The lines begun after this was read all go to the file.
+    const int before = printed.load();
+    while (printed.load() < before + 1001) std::this_thread::yield();
+    stop.store(true);
+    printer.join();
+    std::fprintf(stderr, "freopen %s; fileno %d; ", SameStream(reopened), fd);
+    ReportFlush();
 }
 
 }  // namespace
@@ -82,16 +142,24 @@ int main(int argc, char** argv) {
         WriteAndFlush();
     } else if (what == "interrupted") {
         WriteInterrupted();
-    } else if (what == "freopen" || what == "freopen-cout") {
-        std::printf("before\n");
+    } else if (what == "failed-write") {
+        FailABlockEndingInALeadByte();
+    } else if (what == "freopen" || what == "freopen-cout" || what == "freopen-lead") {
+        // The third leaves a character's lead byte in the stream when it reopens.
+        std::printf(what == "freopen-lead" ? "before \x83" : "before\n");
         const std::FILE* reopened = std::freopen(path, "w", stdout);
-        if (what == "freopen") {
-            std::printf("printf after ゲーム %d\n", 1);
-        } else {
+        const int fd = fileno(stdout);
+        if (what == "freopen-cout") {
             std::cout << "cout after ファイル " << 2 << std::endl;
+        } else {
+            std::printf("printf after ゲーム %d\n", 1);
         }
-        std::fprintf(stderr, "freopen %s; ", SameStream(reopened));
+        std::fprintf(stderr, "freopen %s; fileno %d; ", SameStream(reopened), fd);
         ReportFlush();
+    } else if (what == "freopen-again") {
+        ReopenAfterAFailedReopen(path);
+    } else if (what == "freopen-thread") {
+        ReopenWhileAThreadPrints(path);
     } else if (what == "fclose") {
         std::printf("before close\n");
         const int closed = std::fclose(stdout);
