@@ -3,14 +3,17 @@
 // every other ends its start with -1, the double-start log lines and the standard-error
 // line (with a double start permitted, all run and only one finds no other). A copy that
 // passes the check is held before it registers its window class until every copy has
-// passed or been refused, so no copy's window can come before another's check. Headless
-// (SDL's dummy driver) and in windows on a private X server (skipped only when Xvfb is not
-// installed).
+// passed or been refused, so no copy's window can come before another's check; where more
+// than one passed (and a double start is not permitted) none goes on. Every wait of the
+// test ends within a third of what is left of its limit, saying what it had not heard.
+// Headless (SDL's dummy driver) and in windows on a private X server (skipped only when
+// Xvfb is not installed).
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,28 @@ constexpr char kRan = '0';        // its start gave 0
 constexpr char kRefused = 'm';    // its start gave -1
 constexpr char kSilent = 'n';     // (parent only) nothing heard
 
+// A copy held at the gate ends there (status kStoppedAtTheGate) when it reads a byte from
+// the gate, and goes on to register its class when the gate closes.
+constexpr int kStoppedAtTheGate = 9;
+
+// The test's waits for its copies together take at most this share of what is left of
+// the test's limit when the copies start: a copy held for good (two that run side by side
+// under X each wait while their window is not the active one) ends the test with what it
+// heard by then, a long way from ctest's limit, where a time-out would say nothing.
+constexpr int kWaitShareOfLimit = 3;
+
+// What is left of the copies' waits, counted down on the test's own clock.
+class CopiesDeadline {
+public:
+    CopiesDeadline() : share_ms_(TestWaitMs() / kWaitShareOfLimit), stop_at_(TestWaitMs() - share_ms_) {}
+    int LeftMs() const { return std::max(TestWaitMs() - stop_at_, 1); }
+    int seconds() const { return share_ms_ / 1000; }
+
+private:
+    int share_ms_;
+    int stop_at_;
+};
+
 // The copy's side of the gate: set in the child before its start.
 int g_copy = -1;
 int g_report_fd = -1;
@@ -66,7 +91,7 @@ void HoldBeforeRegistering(const char* call_name) {
     const char said[2] = {static_cast<char>('0' + g_copy), kAtTheGate};
     if (write(g_report_fd, said, 2) != 2) std::_Exit(8);
     char byte = 0;
-    if (read(g_gate_fd, &byte, 1) != 0) std::_Exit(9);
+    if (read(g_gate_fd, &byte, 1) != 0) std::_Exit(kStoppedAtTheGate);
     g_gate_fd = -1;
 }
 
@@ -82,15 +107,17 @@ struct Outcome {
     int passed_check = 0;
     int ran = 0;
     int shown_windows = -1;  // windows titled "Vomur" on the X server while all stayed up
+    std::string cut_short;   // why the copies were not all seen to the end, or empty
 };
 
-// Reads two-byte reports into `outcome` until `done` holds; false on the test's limit.
+// Reads two-byte reports into `outcome` until `done` holds; false when `deadline` passes
+// first (or the reports end).
 template <typename Done>
-bool ReadReports(int fd, Outcome* outcome, Done done) {
+bool ReadReports(int fd, const CopiesDeadline& deadline, Outcome* outcome, Done done) {
     while (!done()) {
         pollfd wait_report{fd, POLLIN, 0};
         char said[2];
-        if (poll(&wait_report, 1, TestWaitMs()) != 1 || read(fd, said, 2) != 2) return false;
+        if (poll(&wait_report, 1, deadline.LeftMs()) != 1 || read(fd, said, 2) != 2) return false;
         const int copy = said[0] - '0';
         if (copy < 0 || copy >= kCopies) return false;
         CopyState& state = outcome->copies[copy];
@@ -105,12 +132,25 @@ bool ReadReports(int fd, Outcome* outcome, Done done) {
     return true;
 }
 
+// The copies not heard from yet, as " 0 3 5": at the check, those neither held at the gate
+// nor refused; else those without a start result.
+std::string Silent(const Outcome& outcome, bool at_the_check) {
+    std::string silent;
+    for (int i = 0; i < kCopies; ++i) {
+        const CopyState& c = outcome.copies[i];
+        if (c.result == kSilent && (!at_the_check || c.gate == kSilent)) silent += " " + std::to_string(i);
+    }
+    return silent;
+}
+
 // Starts kCopies children in `session`'s folder (copy<i>/ each, standard error in
-// copy<i>/stderr), with a double start permitted or not, and releases them at once. Copies that pass the check wait before
-// registering their window class until every copy has passed or been refused. With a
-// display the shown windows titled "Vomur" are counted; every copy's log and standard
-// error are read before any ends. Each child keeps its window's messages flowing until
-// the parent says so; a copy that ran ends the engine.
+// copy<i>/stderr), with a double start permitted or not, and releases them at once. Copies
+// that pass the check wait before registering their window class until every copy has
+// passed or been refused; when a double start is not permitted and more than one passed,
+// they end there. With a display the shown windows titled "Vomur" are counted; every
+// copy's log and standard error are read before any ends. Each child keeps its window's
+// messages flowing until the parent says so; a copy that ran ends the engine. A wait that
+// reaches the deadline ends the copies and says so in `cut_short`.
 Outcome StartCopiesTogether(const EngineSession& session, const std::string& display, bool permitted) {
     Pipe barrier;
     Pipe gate;
@@ -162,23 +202,30 @@ Outcome StartCopiesTogether(const EngineSession& session, const std::string& dis
 
     Outcome outcome;
     outcome.copies.resize(kCopies);
+    const CopiesDeadline deadline;
+    const std::string within = " within " + std::to_string(deadline.seconds()) + " s";
     barrier.CloseWriteEnd();  // all at once
-    ReadReports(report.read_end(), &outcome, [&] {
-        for (const CopyState& c : outcome.copies) {
-            if (c.gate == kSilent && c.result == kSilent) return false;
-        }
-        return true;
+    const bool all_checked = ReadReports(report.read_end(), deadline, &outcome, [&] {
+        return Silent(outcome, true).empty();
     });
+    if (!all_checked) {
+        outcome.cut_short = "no word from copy" + Silent(outcome, true) + " on its check" + within;
+    } else if (!permitted && outcome.passed_check > 1) {
+        // The outcome is decided; copies that ran side by side in windows would hold their
+        // starts while their window is not the active one.
+        outcome.cut_short =
+            std::to_string(outcome.passed_check) + " copies passed the check: stopped before their windows";
+        const std::string stop(static_cast<std::size_t>(outcome.passed_check), 's');
+        if (write(gate.write_end(), stop.data(), stop.size()) != static_cast<ssize_t>(stop.size())) std::abort();
+    }
     gate.CloseWriteEnd();
-    ReadReports(report.read_end(), &outcome, [&] {
-        for (const CopyState& c : outcome.copies) {
-            if (c.result == kSilent) return false;
-        }
-        return true;
-    });
-    if (!display.empty()) {
+    if (outcome.cut_short.empty() &&
+        !ReadReports(report.read_end(), deadline, &outcome, [&] { return Silent(outcome, false).empty(); })) {
+        outcome.cut_short = "no start result from copy" + Silent(outcome, false) + within;
+    }
+    if (!display.empty() && outcome.cut_short.empty()) {
         XConnection x(display);
-        if (x.get() != nullptr && outcome.ran > 0 && WaitForWindowTitled(x.get(), "Vomur") != 0) {
+        if (x.get() != nullptr && outcome.ran > 0 && WaitForWindowTitled(x.get(), "Vomur", deadline.LeftMs()) != 0) {
             const auto vomur = [](const std::string& title) { return title == "Vomur"; };
             outcome.shown_windows = static_cast<int>(FindWindows(x.get(), vomur).size());
         }
@@ -190,10 +237,20 @@ Outcome StartCopiesTogether(const EngineSession& session, const std::string& dis
     }
     go.CloseWriteEnd();
     report.CloseReadEnd();
+    std::string killed;
     for (int i = 0; i < kCopies; ++i) {
         int status = -1;
-        children[i]->WaitFor(&status);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << i << " status " << status;
+        if (!children[i]->WaitFor(&status, deadline.LeftMs())) {
+            killed += " " + std::to_string(i);
+            continue;
+        }
+        const bool stopped = outcome.copies[i].gate == kAtTheGate && outcome.copies[i].result == kSilent &&
+                             WIFEXITED(status) && WEXITSTATUS(status) == kStoppedAtTheGate;
+        EXPECT_TRUE(stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "copy " << i << " status " << status;
+    }
+    if (!killed.empty()) {
+        outcome.cut_short += (outcome.cut_short.empty() ? "" : "; ") + std::string("copy") + killed +
+                             " not ended" + within + ", killed";
     }
     return outcome;
 }
@@ -203,6 +260,7 @@ Outcome StartCopiesTogether(const EngineSession& session, const std::string& dis
 void ExpectExactlyOneRan(const Outcome& outcome) {
     EXPECT_EQ(outcome.passed_check, 1) << "of " << kCopies << " copies, " << outcome.passed_check
                                        << " passed the check";
+    ASSERT_EQ(outcome.cut_short, "");
     EXPECT_EQ(outcome.ran, 1) << "of " << kCopies << " copies started together, " << outcome.ran << " ran";
     for (int i = 0; i < kCopies; ++i) {
         SCOPED_TRACE("copy " + std::to_string(i));
@@ -221,6 +279,7 @@ void ExpectExactlyOneRan(const Outcome& outcome) {
 
 // With a double start permitted every copy runs, and exactly one found no other running.
 void ExpectAllRanOneFirst(const Outcome& outcome) {
+    ASSERT_EQ(outcome.cut_short, "");
     EXPECT_EQ(outcome.ran, kCopies);
     int first = 0;
     for (int i = 0; i < kCopies; ++i) {
@@ -256,5 +315,7 @@ TEST(CopiesStartedTogether, InWindowsExactlyOneRunsAndShowsItsWindow) {
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     const Outcome outcome = StartCopiesTogether(session, server.display(), false);
     ExpectExactlyOneRan(outcome);
-    EXPECT_EQ(outcome.shown_windows, 1);
+    if (outcome.cut_short.empty()) {
+        EXPECT_EQ(outcome.shown_windows, 1);
+    }
 }

@@ -1,12 +1,19 @@
 // Engine start-up and shutdown end to end, headless: the golden log of a whole run,
-// the refusal of a second running copy, injected failures of COM, the window and input
-// (everything undone, a retry works), a screen failure after input started (input ended
-// too), and an ignored sound failure.
+// the refusal of a second running copy, a lock folder where no lock file can be made (the
+// start runs), injected failures of COM, the window and input (everything undone, a retry
+// works), a screen failure after input started (input ended too), and an ignored sound
+// failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -60,6 +67,66 @@ void ExpectNothingLeft(bool lock_file_gone = true) {
         EXPECT_FALSE(std::filesystem::exists(platform_hooks::InstanceLockPath(class_name)));
     }
     EXPECT_EQ(TrackedLiveBlockCount(), 0);
+}
+
+// Takes from this process the power to pass over permission bits (root's), so that a
+// read-only folder refuses it a new file as it refuses any other user; true when it holds
+// no such power afterwards.
+bool DropPermissionOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A lock folder in which no lock file can be made, and the variable that names it.
+struct UnusableLockFolder {
+    const char* name;
+    const char* variable;  // VOMUR_LOCK_DIR, or XDG_RUNTIME_DIR with VOMUR_LOCK_DIR unset
+    const char* folder;    // below the test's folder
+    void (*make)(const std::filesystem::path& test_folder);
+    bool read_only;  // the folder exists, mode 0500, and the start runs without root's powers
+};
+
+void MakeNothing(const std::filesystem::path&) {}
+void MakeRegularFile(const std::filesystem::path& test_folder) { std::ofstream(test_folder / "plain") << "x"; }
+void MakeReadOnlyFolder(const std::filesystem::path& test_folder) {
+    std::filesystem::create_directory(test_folder / "read_only");
+    chmod((test_folder / "read_only").c_str(), 0500);
+}
+
+const UnusableLockFolder kUnusableLockFolders[] = {
+    {"missing folder", "VOMUR_LOCK_DIR", "gone", MakeNothing, false},
+    {"missing runtime folder", "XDG_RUNTIME_DIR", "gone", MakeNothing, false},
+    {"folder under a regular file", "VOMUR_LOCK_DIR", "plain/locks", MakeRegularFile, false},
+    {"read-only folder", "VOMUR_LOCK_DIR", "read_only", MakeReadOnlyFolder, true},
+};
+
+// What the start in such a folder gave, as its child's exit status.
+enum LockFolderStart {
+    kStarted = 0,
+    kLockFileMade = 10,  // the case's folder took a file: it tests nothing
+    kNotInTheFolder,     // the lock path is elsewhere
+    kPowersKept,         // the read-only case could not give up root's powers
+    kStartRefused,
+    kNoWindow,
+    kMessagesFailed,
+    kTerminateFailed,
+};
+
+const char* Meaning(int exit_status) {
+    switch (exit_status) {
+        case kStarted: return "started";
+        case kLockFileMade: return "the folder took a lock file: the case tests nothing";
+        case kNotInTheFolder: return "the lock path is not in the case's folder";
+        case kPowersKept: return "could not give up root's power over permission bits";
+        case kStartRefused: return "the start was refused";
+        case kNoWindow: return "started without a main window";
+        case kMessagesFailed: return "the first messages ended the program";
+        case kTerminateFailed: return "the shutdown failed";
+        default: return "?";
+    }
 }
 
 }  // namespace
@@ -120,6 +187,46 @@ TEST(Startup, SecondRunningCopyIsRefused) {
     // With the first copy gone the same program starts.
     EXPECT_EQ(ApiInitializeLibrary(), 0);
     EXPECT_EQ(ApiTerminateLibrary(), 0);
+}
+
+// Where the lock file cannot be made (the folder, named by VOMUR_LOCK_DIR or by
+// XDG_RUNTIME_DIR, is missing, is below a regular file, or is read-only) the search finds no
+// other copy running: the start runs with its window, and the folder stays as it was.
+TEST(Startup, ALockFileThatCannotBeMadeDoesNotStopTheStart) {
+    for (const UnusableLockFolder& c : kUnusableLockFolders) {
+        SCOPED_TRACE(c.name);
+        EngineSession session;
+        c.make(session.dir().path());
+        const std::string folder = (session.dir().path() / c.folder).string();
+        const int status = RunInChild([&] {
+            platform_hooks::SetInstanceLockDirectory("");  // the folder the environment names
+            unsetenv("VOMUR_LOCK_DIR");
+            setenv(c.variable, folder.c_str(), 1);
+            if (c.read_only && !DropPermissionOverride()) return kPowersKept;
+            const std::string lock_path = platform_hooks::InstanceLockPath("D123987X");
+            if (std::filesystem::path(lock_path).parent_path() != folder) return kNotInTheFolder;
+            const int probe = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (probe >= 0) {
+                close(probe);
+                unlink(lock_path.c_str());
+                return kLockFileMade;
+            }
+            if (ApiInitializeLibrary() != 0) return kStartRefused;
+            if (GetMainWindowHandle() == nullptr) return kNoWindow;
+            if (ApiProcessWindowMessages() != 0) return kMessagesFailed;
+            return ApiTerminateLibrary() == 0 ? kStarted : kTerminateFailed;
+        }, kChildWithExitChecks);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), kStarted) << Meaning(WEXITSTATUS(status));
+        const std::string log = MaskedLog(session.dir().path() / "Log.txt");
+        EXPECT_TRUE(Contains(log, "ソフトの二重起動検査... 二重起動はされていませんでした\r\n")) << log;
+        EXPECT_TRUE(Contains(log, "ウインドウクラスを登録します")) << log;
+        if (c.read_only) {
+            EXPECT_TRUE(std::filesystem::is_empty(folder));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder));
+        }
+    }
 }
 
 TEST(Startup, InjectedFailuresUndoEverythingAndARetryWorks) {
