@@ -4,7 +4,9 @@
 // first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
 // of entries (24 bits), then the code lengths and the lookup table, whose size follows from
 // those. The codebook walk reads nothing after the codebooks. Then the decoder is set up
-// from the link's headers once, on records of the check's own, and dropped.
+// from the link's headers once, on records of the check's own, and dropped. The links of
+// one encoder repeat the identification and setup headers byte for byte: a pair already
+// checked in this stream is not walked, read or set up from again.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include <ogg/ogg.h>
@@ -134,14 +136,38 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
+// The identification and setup headers (one after the other) of the links whose headers
+// passed, the last few distinct pairs: the setup's reading and the decoder's set-up depend
+// on those two packets alone.
+class CheckedHeaders {
+public:
+    bool Holds(const std::vector<unsigned char>& pair) const {
+        return std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
+    }
+    void Add(const std::vector<unsigned char>& pair) {
+        if (pairs_.size() < kPairs) {
+            pairs_.push_back(pair);
+        } else {
+            pairs_[next_] = pair;
+            next_ = (next_ + 1) % kPairs;
+        }
+    }
+
+private:
+    static constexpr std::size_t kPairs = 8;
+    std::vector<std::vector<unsigned char>> pairs_;
+    std::size_t next_ = 0;  // the pair to give way next once all are held
+};
+
 // One link's header check, fed the link's pages in order. Its first (BOS) pages name the
 // link's streams; among them the first whose first packet is a Vorbis identification
 // header is the link's Vorbis stream, whose next two packets are the comment and setup
 // headers, as the library takes them. Each header packet goes to libvorbis's header reader
-// as it comes out; the setup header's codebooks are walked before it does.
+// as it comes out; the setup header's codebooks are walked before it does, unless the pair
+// of identification and setup headers was checked before.
 class LinkHeaders {
 public:
-    LinkHeaders() { Init(); }
+    explicit LinkHeaders(CheckedHeaders* checked) : checked_(checked) { Init(); }
     ~LinkHeaders() { Clear(); }
     LinkHeaders(const LinkHeaders&) = delete;
     LinkHeaders& operator=(const LinkHeaders&) = delete;
@@ -169,6 +195,7 @@ public:
             found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
             if (!found_) return true;
             if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+            pair_.assign(packet.packet, packet.packet + packet.bytes);
             vorbis_serial_ = serial;
             headers_ = 1;
         } else if (serial == vorbis_serial_ && headers_ < 3) {
@@ -178,18 +205,33 @@ public:
             const int got = ogg_stream_packetout(&stream_, &packet);
             if (got == 0) break;
             if (got < 0) return false;  // a gap among the headers
-            if (++headers_ == 3 && !(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+            if (++headers_ == 3) {
+                pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
+                known_ = checked_->Holds(pair_);
+                if (known_) break;
+                if (!(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+            }
             if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
         }
         return true;
     }
 
     bool HeadersRead() const { return headers_ == 3; }
+    // Whether the three headers were read and the decoder sets up from them.
+    bool Decodable() {
+        if (headers_ != 3) return false;
+        if (known_) return true;
+        if (!DecoderSetsUp()) return false;
+        checked_->Add(pair_);
+        known_ = true;
+        return true;
+    }
     // Whether the link's first pages are still coming (a BOS page now is one of them).
     bool InFirstPages() const { return first_pages_; }
     // Whether one of the link's first pages started the stream `serial`.
     bool Names(int serial) const { return std::binary_search(serials_.begin(), serials_.end(), serial); }
 
+private:
     // The decoder's set-up builds each codebook's code table; it fails on one that is no
     // prefix code. Tried once, on records of the check's own, and dropped.
     bool DecoderSetsUp() {
@@ -199,7 +241,6 @@ public:
         return true;
     }
 
-private:
     void Init() {
         ogg_stream_init(&stream_, 0);
         vorbis_info_init(&info_);
@@ -209,6 +250,8 @@ private:
         found_ = false;
         vorbis_serial_ = 0;
         headers_ = 0;
+        pair_.clear();
+        known_ = false;
     }
     void Clear() {
         vorbis_comment_clear(&comment_);
@@ -224,6 +267,9 @@ private:
     bool found_;
     int vorbis_serial_;
     int headers_;
+    CheckedHeaders* checked_;
+    std::vector<unsigned char> pair_;  // the identification header, then the setup header
+    bool known_;                       // the pair was checked before
 };
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -232,7 +278,8 @@ private:
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes before they are.
 bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync) {
-    LinkHeaders link;
+    CheckedHeaders checked_pairs;
+    LinkHeaders link(&checked_pairs);
     ogg_page page;
     long skipped = 0;
     long links = 1;
@@ -244,7 +291,7 @@ bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_
         const bool bos = ogg_page_bos(&page) != 0;
         damaged = damaged || (links > 1 && skipped > 0);
         if (bos && !link.InFirstPages() && !link.Names(serial)) {
-            if (!checked && !(link.HeadersRead() && link.DecoderSetsUp())) return false;
+            if (!checked && !link.Decodable()) return false;
             link.Reset();
             ++links;
             checked = false;
@@ -253,11 +300,11 @@ bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_
         // (A BOS page among the link's first pages names its own stream.)
         damaged = damaged || (links > 1 && !(bos && link.InFirstPages()) && !link.Names(serial));
         if (links == 1 && !checked && link.HeadersRead()) {
-            if (!link.DecoderSetsUp()) return false;
+            if (!link.Decodable()) return false;
             checked = true;
         }
     }
-    if (!checked && !(link.HeadersRead() && link.DecoderSetsUp())) return false;
+    if (!checked && !link.Decodable()) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
     return !damaged;

@@ -14,9 +14,10 @@ namespace audio {
 // each link (a group of first, BOS, pages and the pages after them; a BOS page of a stream
 // the link did not start begins the next) has a Vorbis stream whose three header packets
 // read whole, with no codebook of dimension 0 in the setup header, and a decoder can be set
-// up from the three (the library's own set-up, tried on a record of its own); and when,
-// past the first link, no bytes between pages are skipped and every page belongs to a
-// stream that its link's first pages started.
+// up from the three (the library's own set-up, tried on a record of its own, once for each
+// distinct pair of identification and setup headers); and when, past the first link, no
+// bytes between pages are skipped and every page belongs to a stream that its link's first
+// pages started.
 // Until the first link's headers are read, each page must start within 64 KiB of the last,
 // as the library asks, so a source that is no Ogg stream is not read to its end. The source
 // is put back where it was; false when it cannot be (or the callbacks have no seek or tell).

@@ -55,6 +55,16 @@ Bytes OggTwoLinks() {
     return file;
 }
 
+// Two links chained, the second a stream of its own whose first codebook has a dimension
+// of 0 (a setup header of the same length as the first link's).
+Bytes OggWithSecondLinkDimension0() {
+    Bytes file = EncodeStereoOggVorbis(kFrames);
+    Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    SetFirstCodebookDimension(second, 0);
+    file.insert(file.end(), second.begin(), second.end());
+    return file;
+}
+
 // Two links chained, the second a stream of its own whose first codebook's code lengths
 // make no prefix code: the library reads the first link and fails at the second.
 Bytes OggWithSecondLinkNoPrefixCode() {
@@ -155,6 +165,7 @@ const SetupCase kSetupCases[] = {
     {"FirstCodebookDimension0", &OggWithFirstCodebookDimension0},
     {"FirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode},
     {"SecondLinkNoPrefixCode", &OggWithSecondLinkNoPrefixCode},
+    {"SecondLinkDimension0", &OggWithSecondLinkDimension0},
 };
 
 void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
