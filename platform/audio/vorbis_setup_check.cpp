@@ -181,6 +181,8 @@ public:
     // Vorbis stream, a gap among the headers, or a header the checks refuse.
     bool Take(ogg_page* page) {
         const int serial = ogg_page_serialno(page);
+        // (Only pages after the one the setup header ends on: headers_ counts those before.)
+        if (headers_ == 3 && serial == vorbis_serial_ && ogg_page_granulepos(page) != -1) positioned_ = true;
         if (ogg_page_bos(page) != 0 && first_pages_) {
             serials_.push_back(serial);
         } else if (first_pages_) {
@@ -226,6 +228,11 @@ public:
         known_ = true;
         return true;
     }
+    // Whether a page of the link's Vorbis stream after the one its setup header ends on has
+    // a granule position: the library's open finds a link's PCM length from one, and where a
+    // link that neither starts nor ends the stream has none, the open fails and keeps the
+    // headers it read of the later links.
+    bool Positioned() const { return positioned_; }
     // Whether the link's first pages are still coming (a BOS page now is one of them).
     bool InFirstPages() const { return first_pages_; }
     // Whether one of the link's first pages started the stream `serial`.
@@ -252,6 +259,7 @@ private:
         headers_ = 0;
         pair_.clear();
         known_ = false;
+        positioned_ = false;
     }
     void Clear() {
         vorbis_comment_clear(&comment_);
@@ -270,6 +278,7 @@ private:
     CheckedHeaders* checked_;
     std::vector<unsigned char> pair_;  // the identification header, then the setup header
     bool known_;                       // the pair was checked before
+    bool positioned_;
 };
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -292,6 +301,8 @@ bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_
         damaged = damaged || (links > 1 && skipped > 0);
         if (bos && !link.InFirstPages() && !link.Names(serial)) {
             if (!checked && !link.Decodable()) return false;
+            // (The first link needs no granule position of its own, nor the last.)
+            if (links > 1 && !link.Positioned()) return false;
             link.Reset();
             ++links;
             checked = false;

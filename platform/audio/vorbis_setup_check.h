@@ -3,7 +3,9 @@
 // decode then divides; when the decoder cannot be set up from the headers (a codebook whose
 // code lengths make no prefix code), the first read fails but leaves a half-built setup that
 // the next read or seek uses and crashes on; and when its search for the links of a chained
-// stream fails past the first link, the open fails but keeps the headers it read.
+// stream fails past the first link (on a later link it cannot place, or on a link between
+// the first and the last with no granule position after its headers), the open fails but
+// keeps the headers it read.
 #pragma once
 
 #include "platform/vorbis_file.h"
@@ -15,9 +17,10 @@ namespace audio {
 // the link did not start begins the next) has a Vorbis stream whose three header packets
 // read whole, with no codebook of dimension 0 in the setup header, and a decoder can be set
 // up from the three (the library's own set-up, tried on a record of its own, once for each
-// distinct pair of identification and setup headers); and when, past the first link, no
-// bytes between pages are skipped and every page belongs to a stream that its link's first
-// pages started.
+// distinct pair of identification and setup headers); when, past the first link, no bytes
+// between pages are skipped and every page belongs to a stream that its link's first pages
+// started; and when each link between the first and the last has a page of its Vorbis
+// stream, after the page its setup header ends on, whose granule position is not -1.
 // Until the first link's headers are read, each page must start within 64 KiB of the last,
 // as the library asks, so a source that is no Ogg stream is not read to its end. The source
 // is put back where it was; false when it cannot be (or the callbacks have no seek or tell).
