@@ -6,7 +6,9 @@
 // those. The codebook walk reads nothing after the codebooks. Then the decoder is set up
 // from the link's headers once, on records of the check's own, and dropped. The links of
 // one encoder repeat the identification and setup headers byte for byte: a pair already
-// checked in this stream is not walked, read or set up from again.
+// checked in this stream is not walked, read or set up from again. The walk over every page
+// is made only when the library would see more than one link: when the stream's last page,
+// found as the library finds it, is not of the first link's one stream.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include <ogg/ogg.h>
@@ -233,6 +235,8 @@ public:
     // link that neither starts nor ends the stream has none, the open fails and keeps the
     // headers it read of the later links.
     bool Positioned() const { return positioned_; }
+    // Whether the link's first pages started one stream only.
+    bool OneStream() const { return serials_.size() == 1; }
     // Whether the link's first pages are still coming (a BOS page now is one of them).
     bool InFirstPages() const { return first_pages_; }
     // Whether one of the link's first pages started the stream `serial`.
@@ -286,9 +290,9 @@ private:
 // Each link's headers are checked as it ends, the first link's as soon as they are read: a
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes before they are.
-bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync) {
-    CheckedHeaders checked_pairs;
-    LinkHeaders link(&checked_pairs);
+bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync,
+                    CheckedHeaders* checked_pairs) {
+    LinkHeaders link(checked_pairs);
     ogg_page page;
     long skipped = 0;
     long links = 1;
@@ -321,15 +325,103 @@ bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_
     return !damaged;
 }
 
+// What the first link's check found.
+enum class FirstLink {
+    kRefused,     // its headers are refused, as the walk over every page refuses them
+    kOneStream,   // its headers passed, and its first pages started one stream, `serial`
+    kOtherwise,   // its headers passed; it starts more than one stream (or they end on a first page)
+};
+
+// The first link's pages from the source's position up to the page its setup header ends
+// on, checked as the walk over every page checks them.
+FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, CheckedHeaders* checked_pairs,
+                         int* serial) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    LinkHeaders link(checked_pairs);
+    ogg_page page;
+    long skipped = 0;
+    FirstLink found = FirstLink::kRefused;
+    while (NextPage(source, callbacks, &sync, &page, kMaxBytesBeforePage, &skipped)) {
+        const bool bos = ogg_page_bos(&page) != 0;
+        // A BOS page of another stream after the first pages, before the headers are read,
+        // ends the link with its headers unread.
+        if (bos && !link.InFirstPages() && !link.Names(ogg_page_serialno(&page))) break;
+        if (!link.Take(&page)) break;
+        if (!link.HeadersRead()) continue;
+        if (!link.Decodable()) break;
+        *serial = ogg_page_serialno(&page);
+        found = !link.InFirstPages() && link.Names(*serial) && link.OneStream() ? FirstLink::kOneStream
+                                                                                 : FirstLink::kOtherwise;
+        break;
+    }
+    ogg_sync_clear(&sync);
+    return found;
+}
+
+// The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
+// only when those hold no page) and takes the last page found in it, reading forwards from
+// where the piece starts, as the stream's end.
+constexpr long kEndPieceBytes = 65536;
+
+// The serial number of the last page that starts in the source's last kEndPieceBytes,
+// found as the library finds it; false when there is none there (or the source cannot be
+// read), and when the piece would start before `start` (anywhere but at 0).
+bool LastPageSerial(void* source, const OggVorbisCallbacks& callbacks, long start, int* serial) {
+    if (callbacks.seek(source, 0, SEEK_END) != 0) return false;
+    const long end = callbacks.tell(source);
+    if (end < 0) return false;
+    long begin = end - kEndPieceBytes;
+    if (begin < start) {
+        if (start != 0) return false;
+        begin = 0;
+    }
+    if (callbacks.seek(source, begin, SEEK_SET) != 0) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_page page;
+    bool found = false;
+    for (long at = begin; at < end;) {
+        char* buffer = ogg_sync_buffer(&sync, kReadBytes);
+        if (buffer == nullptr) break;
+        const std::size_t read = callbacks.read(buffer, 1, kReadBytes, source);
+        if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) break;
+        ogg_sync_wrote(&sync, static_cast<long>(read));
+        at += static_cast<long>(read);
+        for (long got; (got = ogg_sync_pageseek(&sync, &page)) != 0;) {
+            if (got > 0) {
+                *serial = ogg_page_serialno(&page);
+                found = true;
+            }
+        }
+    }
+    ogg_sync_clear(&sync);
+    return found;
+}
+
 }  // namespace
 
 bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
     const long back = callbacks.tell(source);
     if (back < 0) return false;
+    CheckedHeaders checked_pairs;
+    int first_serial = 0;
+    const FirstLink first = CheckFirstLink(source, callbacks, &checked_pairs, &first_serial);
+    if (first == FirstLink::kRefused) return false;
+    // When the stream's last page belongs to the first link's one stream, the library takes
+    // the stream as that one link: it reads no later link's headers, on opening or reading
+    // (it skips the pages of serial numbers it does not know), so only the first link's
+    // headers matter, and those passed.
+    int last_serial = 0;
+    if (first == FirstLink::kOneStream && LastPageSerial(source, callbacks, back, &last_serial) &&
+        last_serial == first_serial) {
+        return callbacks.seek(source, back, SEEK_SET) == 0;
+    }
+    if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    const bool decodable = LinksDecodable(source, callbacks, &sync);
+    const bool decodable = LinksDecodable(source, callbacks, &sync, &checked_pairs);
     ogg_sync_clear(&sync);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
 }

@@ -12,7 +12,12 @@
 
 namespace audio {
 
-// Reads every page of `source` from its position to the end of its data, once. True when
+// Reads the first link's pages up to the page its setup header ends on, then the source's
+// last 64 KiB, as the library's open does. When the first link starts one stream and the
+// last page found there is of that stream, the library takes the source as that one link
+// and never reads another link's headers: true when the first link's headers pass the
+// checks below. Otherwise it reads every page of `source` from its position to the end of
+// its data, once. True when
 // each link (a group of first, BOS, pages and the pages after them; a BOS page of a stream
 // the link did not start begins the next) has a Vorbis stream whose three header packets
 // read whole, with no codebook of dimension 0 in the setup header, and a decoder can be set

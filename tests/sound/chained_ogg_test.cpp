@@ -3,7 +3,9 @@
 // ends where a link of another format than the first starts, with a log line; a file whose
 // later link is damaged, or whose link between the first and the last gives the library no
 // granule position to measure it by, is refused, loaded again and again without a leak;
-// the chains the library opens without such a position at either end still load.
+// the chains the library opens without such a position at either end still load. A file
+// whose last page is the first link's is one link to the library, whatever other link's
+// pages lie before it: it loads, and the open reads its first pages and last 64 KiB only.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "engine/include/vomur.h"
+#include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
@@ -363,6 +366,165 @@ TEST_P(OpenedChainedOgg, Loads) {
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenedChainedOgg, ::testing::ValuesIn(kOpenedCases),
                          [](const ::testing::TestParamInfo<OpenedCase>& info) { return std::string(info.param.name); });
+
+// A file the library takes as one link: the first link's stream holds the file's last
+// page, so the library's open reads no other link's headers, and its reads skip the pages
+// of serial numbers it does not know. Another link's pages before that last page (its
+// headers ones the library could not use, or a link that would leak as a chain's middle
+// link) are never read: the file loads, 200 times without a leak, with the first link's
+// frames.
+struct OneLinkCase {
+    const char* name;
+    Bytes (*other)();  // the pages put before the first link's last page
+};
+
+Bytes OtherLink() { return EncodeLink(kShort, kFirstSerial + 1, 4); }
+
+const OneLinkCase kOneLinkCases[] = {
+    {"OtherLinkWithNoPrefixCode",
+     [] {
+         Bytes link = OtherLink();
+         return SetFirstCodebookLengthsToOne(link) ? link : Bytes{};
+     }},
+    {"OtherLinkWithCodebookDimension0",
+     [] {
+         Bytes link = OtherLink();
+         SetFirstCodebookDimension(link, 0);
+         return link;
+     }},
+    {"OtherLinkOfItsHeaderPagesOnly", [] { return HeaderPagesOnly(OtherLink()); }},
+    {"OtherLinkWithNoGranulePosition", [] { return AudioGranulesUnset(OtherLink()); }},
+    {"OtherLinkMono", [] { return EncodeLink(kMono, kFirstSerial + 1, 4); }},
+};
+
+void PrintTo(const OneLinkCase& c, std::ostream* out) { *out << c.name; }
+
+// The first link (kShort, paged every four packets), `other` before its last page.
+Bytes WithBeforeLastPage(const Bytes& other) {
+    Bytes file = EncodeLink(kShort, kFirstSerial, 4);
+    const std::size_t last = OggPageStarts(file).back();
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(last), other.begin(), other.end());
+    return file;
+}
+
+class OneLinkToTheLibrary : public SoundTest, public ::testing::WithParamInterface<OneLinkCase> {};
+
+TEST_P(OneLinkToTheLibrary, LoadsWithTheFirstLinksFrames) {
+    const Bytes other = GetParam().other();
+    ASSERT_FALSE(other.empty());
+    MemoryConverter file(WithBeforeLastPage(other));
+    ASSERT_EQ(file.result(), 0);
+    EXPECT_EQ(file.record()->data_bytes, static_cast<std::uint32_t>(kShort.frames * 4));
+    WAVEFORMATEX format{};
+    unsigned char* block = nullptr;
+    std::uint32_t bytes = 0;
+    ASSERT_EQ(DecodeSoundConverterToPcm(file.record(), &format, &block, &bytes), 0);
+    TrackedFree(block);
+    EXPECT_EQ(format.nChannels, 2);
+    SeekSoundConverter(file.record(), 40000);
+    file.ReadAll();
+}
+
+class OneLinkToTheLibraryLoaded : public ::testing::TestWithParam<OneLinkCase> {};
+
+TEST_P(OneLinkToTheLibraryLoaded, AgainAndAgainWithoutALeak) {
+    engine_test::EngineSession session;
+    const Bytes file = WithBeforeLastPage(GetParam().other());
+    session.dir().WriteFile("one.ogg", std::string(file.begin(), file.end()));
+    const std::string result_path = (session.dir().path() / "result").string();
+    const int status = RunInChild([&] {
+        ManualAudio audio;
+        if (ApiInitializeLibrary() != 0) return 3;
+        int refused = 0;
+        for (int i = 0; i < 200; ++i) {
+            const int handle = ApiLoadSoundFile("one.ogg", 1, -1);
+            if (handle == -1) ++refused;
+        }
+        std::ofstream(result_path) << refused;
+        return ApiTerminateLibrary() == 0 ? 0 : 5;
+    }, kChildWithExitChecks);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(session.dir().ReadFile("result"), "0");
+}
+
+std::string OneLinkCaseName(const ::testing::TestParamInfo<OneLinkCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, OneLinkToTheLibrary, ::testing::ValuesIn(kOneLinkCases), &OneLinkCaseName);
+INSTANTIATE_TEST_SUITE_P(Files, OneLinkToTheLibraryLoaded, ::testing::ValuesIn(kOneLinkCases), &OneLinkCaseName);
+
+// A memory source for the platform's reader that counts the bytes read from it.
+struct CountedSource {
+    const Bytes* bytes;
+    std::int64_t at;
+    std::int64_t read;
+};
+
+std::size_t CountedRead(void* buffer, std::size_t size, std::size_t count, void* source) {
+    auto* s = static_cast<CountedSource*>(source);
+    const std::size_t left = static_cast<std::size_t>(static_cast<std::int64_t>(s->bytes->size()) - s->at);
+    const std::size_t n = std::min(size * count, left) / size;
+    std::memcpy(buffer, s->bytes->data() + s->at, n * size);
+    s->at += static_cast<std::int64_t>(n * size);
+    s->read += static_cast<std::int64_t>(n * size);
+    return n;
+}
+
+int CountedSeek(void* source, std::int64_t offset, int origin) {
+    auto* s = static_cast<CountedSource*>(source);
+    const auto size = static_cast<std::int64_t>(s->bytes->size());
+    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
+    if (base + offset < 0 || base + offset > size) return -1;
+    s->at = base + offset;
+    return 0;
+}
+
+long CountedTell(void* source) { return static_cast<long>(static_cast<CountedSource*>(source)->at); }
+
+// The bytes the platform's open (the check, then the library's open) reads of `file`.
+std::int64_t BytesReadByOpen(const Bytes& file, int* links) {
+    CountedSource source{&file, 0, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, {&CountedRead, &CountedSeek, nullptr, &CountedTell});
+    if (reader == nullptr) return -1;
+    *links = OggVorbisLinks(reader);
+    OggVorbisClose(reader);
+    return source.read;
+}
+
+// `seconds` of noise in two channels at 44.1 kHz, as encoded at a high quality (noise keeps
+// the file long: about 50 KB a second).
+Bytes NoiseLink(int seconds, int serial) {
+    std::vector<std::vector<float>> channels(2, std::vector<float>(static_cast<std::size_t>(seconds) * 44100));
+    std::uint32_t state = 12345;
+    for (auto& channel : channels) {
+        for (float& sample : channel) {
+            state = state * 1664525u + 1013904223u;
+            sample = 0.3f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+        }
+    }
+    return EncodeOggVorbis(channels, {44100, 0.6f, serial, 0});
+}
+
+// The check reads of a one-link file what the library's open reads (its first pages and
+// its last 64 KiB), not every page; of a chain (whose last page is not the first link's),
+// every page.
+TEST(OggVorbisOpen, ReadsAOneLinkFilesHeadersAndEndOnlyAndAChainWhole) {
+    const Bytes one = NoiseLink(16, kFirstSerial);
+    ASSERT_GT(one.size(), 400000u);
+    int links = 0;
+    const std::int64_t one_read = BytesReadByOpen(one, &links);
+    EXPECT_EQ(links, 1);
+    // The check's 64 KiB and the library's.
+    EXPECT_GT(one_read, 2 * 65536);
+    EXPECT_LT(one_read, 3 * 65536) << "of " << one.size();
+    // Two links of half the length each.
+    Bytes chain = NoiseLink(8, kFirstSerial);
+    const Bytes second = NoiseLink(8, kFirstSerial + 1);
+    chain.insert(chain.end(), second.begin(), second.end());
+    const std::int64_t chain_read = BytesReadByOpen(chain, &links);
+    EXPECT_EQ(links, 2);
+    EXPECT_GT(chain_read, static_cast<std::int64_t>(chain.size()));
+}
 
 // What an encoder writes loads, whole: mono and stereo, at every quality and at rates from
 // 8 to 192 kHz, alone and as chains of one format whose links are one frame long.
