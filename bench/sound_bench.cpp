@@ -1,11 +1,15 @@
 // The sound converter's decode of the game's music (Ogg Vorbis) and of MPEG audio
-// against bare libvorbisfile and libmpg123 on the same bytes in memory, and the mixer's
-// throughput with 16 looping voices of the game's effects at 44.1 kHz stereo. Prints the
-// decode ratios (converter time / library time) and the mixer's share of one core.
+// against bare libvorbisfile and libmpg123 on the same bytes in memory; the platform's
+// Ogg Vorbis open (the whole-stream check, then libvorbisfile's open) against
+// libvorbisfile's open alone, on the game's music and on a long chain of short links; and
+// the mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo.
+// Prints the decode and open ratios (ours / library) and the mixer's share of one core.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +20,8 @@
 
 #include "engine/sound/sound_records.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/vorbis_file.h"
+#include "tools/assetgen/ogg_file.h"
 
 namespace {
 
@@ -45,10 +51,43 @@ Bytes Mp3() {
     return out;
 }
 
+// 18,000 links of one encoder, each half a second of a mono 8 kHz tone at the lowest
+// quality (about 2.6 KB, most of it the headers): about 47 MB. One link is encoded and
+// copied under a serial number of its own for each, as a chain of one encoder's files is.
+constexpr int kChainLinks = 18000;
+
+void SetPageSerial(unsigned char* page, std::size_t header_bytes, std::size_t body_bytes, std::uint32_t serial) {
+    for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+    ogg_page view{page, static_cast<long>(header_bytes), page + header_bytes, static_cast<long>(body_bytes)};
+    ogg_page_checksum_set(&view);
+}
+
+Bytes LongChain() {
+    std::vector<std::vector<float>> tone(1, std::vector<float>(4000));
+    for (std::size_t i = 0; i < tone[0].size(); ++i) tone[0][i] = 0.3f * static_cast<float>(std::sin(i * 0.05));
+    const Bytes link = EncodeOggVorbis(tone, {8000, -0.1f, 0, 0});
+    Bytes out;
+    out.reserve(link.size() * kChainLinks);
+    for (int n = 0; n < kChainLinks; ++n) {
+        const std::size_t start = out.size();
+        out.insert(out.end(), link.begin(), link.end());
+        for (std::size_t at = start; at + 27 <= out.size();) {
+            const std::size_t segments = out[at + 26];
+            std::size_t body = 0;
+            for (std::size_t i = 0; i < segments; ++i) body += out[at + 27 + i];
+            SetPageSerial(&out[at], 27 + segments, body, 0x4C4B0000u + static_cast<std::uint32_t>(n));
+            at += 27 + segments + body;
+        }
+    }
+    return out;
+}
+
 const Bytes& Input(int which) {
     static std::map<int, Bytes> inputs;
     auto it = inputs.find(which);
-    if (it == inputs.end()) it = inputs.emplace(which, which < 3 ? ReadFile(kMusic[which]) : Mp3()).first;
+    if (it == inputs.end()) {
+        it = inputs.emplace(which, which < 3 ? ReadFile(kMusic[which]) : which == 3 ? Mp3() : LongChain()).first;
+    }
     return it->second;
 }
 
@@ -153,6 +192,50 @@ void BM_LibraryDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The Ogg Vorbis inputs of the open benchmarks: the game's music, and the long chain.
+constexpr int kOpenInputs[] = {0, 1, 2, 4};
+
+// The platform's open (the whole-stream check, then the library's open) and close.
+void BM_CheckedOggOpen(benchmark::State& state) {
+    const Bytes& file = Input(static_cast<int>(state.range(0)));
+    const OggVorbisCallbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
+    int links = 0;
+    for (auto _ : state) {
+        MemorySource source{&file, 0};
+        OggVorbisReader* reader = OggVorbisOpen(&source, callbacks);
+        if (reader == nullptr) {
+            state.SkipWithError("the platform's open refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(links = OggVorbisLinks(reader));
+        OggVorbisClose(reader);
+    }
+    state.counters["links"] = links;
+}
+// Warmed up first: the first open of the chain pays for the pages its many records touch.
+BENCHMARK(BM_CheckedOggOpen)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(1)->MinTime(2)->Unit(
+    benchmark::kMillisecond);
+
+// libvorbisfile's open and clear alone.
+void BM_LibraryOggOpen(benchmark::State& state) {
+    const Bytes& file = Input(static_cast<int>(state.range(0)));
+    const ov_callbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
+    long links = 0;
+    for (auto _ : state) {
+        MemorySource source{&file, 0};
+        OggVorbis_File vf;
+        if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) {
+            state.SkipWithError("libvorbisfile refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(links = ov_streams(&vf));
+        ov_clear(&vf);
+    }
+    state.counters["links"] = static_cast<double>(links);
+}
+BENCHMARK(BM_LibraryOggOpen)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(1)->MinTime(2)->Unit(
+    benchmark::kMillisecond);
+
 // 16 looping voices of the game's effects (22,050 Hz mono, so every voice resamples).
 constexpr int kVoices = 16;
 constexpr std::uint32_t kFramesPerCall = 1024;
@@ -217,7 +300,13 @@ BENCHMARK(BM_MixerSixteenEffects);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // ms -> s
+        for (const Run& run : runs) {
+            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // ms -> s
+            // Without the run's settings in the name; in the CPU time too, for a loaded machine.
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            open_seconds_[name] = run.GetAdjustedRealTime() / 1e3;
+            open_cpu_seconds_[name] = run.GetAdjustedCPUTime() / 1e3;
+        }
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) items_[run.benchmark_name()] = it->second.value;
@@ -226,6 +315,8 @@ public:
     }
     std::map<std::string, double> seconds_;
     std::map<std::string, double> items_;
+    std::map<std::string, double> open_seconds_;
+    std::map<std::string, double> open_cpu_seconds_;
 };
 
 }  // namespace
@@ -246,6 +337,20 @@ int main(int argc, char** argv) {
         if (ours > 0 && peer > 0) {
             std::printf("%s: converter %.2f ms, %s alone %.2f ms, ratio %.3f\n", names[which], ours * 1e3,
                         which < 3 ? "libvorbisfile" : "libmpg123", peer * 1e3, ours / peer);
+        }
+    }
+    for (const int which : kOpenInputs) {
+        const std::string suffix = "/" + std::to_string(which);
+        const double ours = reporter.open_seconds_["BM_CheckedOggOpen" + suffix];
+        const double peer = reporter.open_seconds_["BM_LibraryOggOpen" + suffix];
+        const double ours_cpu = reporter.open_cpu_seconds_["BM_CheckedOggOpen" + suffix];
+        const double peer_cpu = reporter.open_cpu_seconds_["BM_LibraryOggOpen" + suffix];
+        const std::string name = which < 3 ? kMusic[which] : std::to_string(kChainLinks) + "-link chain";
+        if (ours > 0 && peer > 0 && ours_cpu > 0 && peer_cpu > 0) {
+            std::printf("open of %s (%.2f MB): check and open %.2f ms, libvorbisfile's open alone %.2f ms, ratio %.3f "
+                        "(CPU time %.3f)\n",
+                        name.c_str(), static_cast<double>(Input(which).size()) / 1e6, ours * 1e3, peer * 1e3,
+                        ours / peer, ours_cpu / peer_cpu);
         }
     }
     const double rate = reporter.items_["BM_MixerSixteenEffects"];

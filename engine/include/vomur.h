@@ -126,9 +126,11 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // file is missing or damaged. A WAV file loads as 8- or 16-bit PCM, IMA ADPCM, Microsoft
 // ADPCM, A-law, mu-law or MPEG layer 3, mono or stereo, at 100 to 200,000 samples a second;
 // any other encoding (24- or 32-bit PCM, floating point, the extensible format) gives -1
-// (logged) as a damaged file does. With the engine running but no sound device no handle
-// is made: kApiSoundFileReadableWithoutDevice for a file that would have loaded, -1
-// (logged) for one missing or damaged.
+// (logged) as a damaged file does. An Ogg Vorbis file too loads mono or stereo only (in the
+// format of its first link): one of 3 to 8 channels, or more, gives -1 (logged) as a
+// damaged file does. With the engine running but no sound device no handle is made:
+// kApiSoundFileReadableWithoutDevice for a file that would have loaded, -1 (logged) for
+// one missing or damaged.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.

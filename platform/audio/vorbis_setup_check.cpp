@@ -4,7 +4,11 @@
 // first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
 // of entries (24 bits), then the code lengths and the lookup table, whose size follows from
 // those. The codebook walk reads nothing after the codebooks. Then the decoder is set up
-// from the link's headers once, on records of the check's own, and dropped.
+// from the link's headers once, on records of the check's own, and dropped. The links of
+// one encoder repeat the identification and setup headers byte for byte: a pair already
+// checked in this stream is not walked, read or set up from again. The walk over every page
+// is made only when the library would see more than one link: when the stream's last page,
+// found as the library finds it, is not of the first link's one stream.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include <ogg/ogg.h>
@@ -134,14 +138,38 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
+// The identification and setup headers (one after the other) of the links whose headers
+// passed, the last few distinct pairs: the setup's reading and the decoder's set-up depend
+// on those two packets alone.
+class CheckedHeaders {
+public:
+    bool Holds(const std::vector<unsigned char>& pair) const {
+        return std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
+    }
+    void Add(const std::vector<unsigned char>& pair) {
+        if (pairs_.size() < kPairs) {
+            pairs_.push_back(pair);
+        } else {
+            pairs_[next_] = pair;
+            next_ = (next_ + 1) % kPairs;
+        }
+    }
+
+private:
+    static constexpr std::size_t kPairs = 8;
+    std::vector<std::vector<unsigned char>> pairs_;
+    std::size_t next_ = 0;  // the pair to give way next once all are held
+};
+
 // One link's header check, fed the link's pages in order. Its first (BOS) pages name the
 // link's streams; among them the first whose first packet is a Vorbis identification
 // header is the link's Vorbis stream, whose next two packets are the comment and setup
 // headers, as the library takes them. Each header packet goes to libvorbis's header reader
-// as it comes out; the setup header's codebooks are walked before it does.
+// as it comes out; the setup header's codebooks are walked before it does, unless the pair
+// of identification and setup headers was checked before.
 class LinkHeaders {
 public:
-    LinkHeaders() { Init(); }
+    explicit LinkHeaders(CheckedHeaders* checked) : checked_(checked) { Init(); }
     ~LinkHeaders() { Clear(); }
     LinkHeaders(const LinkHeaders&) = delete;
     LinkHeaders& operator=(const LinkHeaders&) = delete;
@@ -155,6 +183,8 @@ public:
     // Vorbis stream, a gap among the headers, or a header the checks refuse.
     bool Take(ogg_page* page) {
         const int serial = ogg_page_serialno(page);
+        // (Only pages after the one the setup header ends on: headers_ counts those before.)
+        if (headers_ == 3 && serial == vorbis_serial_ && ogg_page_granulepos(page) != -1) positioned_ = true;
         if (ogg_page_bos(page) != 0 && first_pages_) {
             serials_.push_back(serial);
         } else if (first_pages_) {
@@ -169,6 +199,7 @@ public:
             found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
             if (!found_) return true;
             if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+            pair_.assign(packet.packet, packet.packet + packet.bytes);
             vorbis_serial_ = serial;
             headers_ = 1;
         } else if (serial == vorbis_serial_ && headers_ < 3) {
@@ -178,18 +209,40 @@ public:
             const int got = ogg_stream_packetout(&stream_, &packet);
             if (got == 0) break;
             if (got < 0) return false;  // a gap among the headers
-            if (++headers_ == 3 && !(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+            if (++headers_ == 3) {
+                pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
+                known_ = checked_->Holds(pair_);
+                if (known_) break;
+                if (!(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+            }
             if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
         }
         return true;
     }
 
     bool HeadersRead() const { return headers_ == 3; }
+    // Whether the three headers were read and the decoder sets up from them.
+    bool Decodable() {
+        if (headers_ != 3) return false;
+        if (known_) return true;
+        if (!DecoderSetsUp()) return false;
+        checked_->Add(pair_);
+        known_ = true;
+        return true;
+    }
+    // Whether a page of the link's Vorbis stream after the one its setup header ends on has
+    // a granule position: the library's open finds a link's PCM length from one, and where a
+    // link that neither starts nor ends the stream has none, the open fails and keeps the
+    // headers it read of the later links.
+    bool Positioned() const { return positioned_; }
+    // Whether the link's first pages started one stream only.
+    bool OneStream() const { return serials_.size() == 1; }
     // Whether the link's first pages are still coming (a BOS page now is one of them).
     bool InFirstPages() const { return first_pages_; }
     // Whether one of the link's first pages started the stream `serial`.
     bool Names(int serial) const { return std::binary_search(serials_.begin(), serials_.end(), serial); }
 
+private:
     // The decoder's set-up builds each codebook's code table; it fails on one that is no
     // prefix code. Tried once, on records of the check's own, and dropped.
     bool DecoderSetsUp() {
@@ -199,7 +252,6 @@ public:
         return true;
     }
 
-private:
     void Init() {
         ogg_stream_init(&stream_, 0);
         vorbis_info_init(&info_);
@@ -209,6 +261,9 @@ private:
         found_ = false;
         vorbis_serial_ = 0;
         headers_ = 0;
+        pair_.clear();
+        known_ = false;
+        positioned_ = false;
     }
     void Clear() {
         vorbis_comment_clear(&comment_);
@@ -224,6 +279,10 @@ private:
     bool found_;
     int vorbis_serial_;
     int headers_;
+    CheckedHeaders* checked_;
+    std::vector<unsigned char> pair_;  // the identification header, then the setup header
+    bool known_;                       // the pair was checked before
+    bool positioned_;
 };
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -231,8 +290,9 @@ private:
 // Each link's headers are checked as it ends, the first link's as soon as they are read: a
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes before they are.
-bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync) {
-    LinkHeaders link;
+bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync,
+                    CheckedHeaders* checked_pairs) {
+    LinkHeaders link(checked_pairs);
     ogg_page page;
     long skipped = 0;
     long links = 1;
@@ -244,7 +304,9 @@ bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_
         const bool bos = ogg_page_bos(&page) != 0;
         damaged = damaged || (links > 1 && skipped > 0);
         if (bos && !link.InFirstPages() && !link.Names(serial)) {
-            if (!checked && !(link.HeadersRead() && link.DecoderSetsUp())) return false;
+            if (!checked && !link.Decodable()) return false;
+            // (The first link needs no granule position of its own, nor the last.)
+            if (links > 1 && !link.Positioned()) return false;
             link.Reset();
             ++links;
             checked = false;
@@ -253,14 +315,88 @@ bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_
         // (A BOS page among the link's first pages names its own stream.)
         damaged = damaged || (links > 1 && !(bos && link.InFirstPages()) && !link.Names(serial));
         if (links == 1 && !checked && link.HeadersRead()) {
-            if (!link.DecoderSetsUp()) return false;
+            if (!link.Decodable()) return false;
             checked = true;
         }
     }
-    if (!checked && !(link.HeadersRead() && link.DecoderSetsUp())) return false;
+    if (!checked && !link.Decodable()) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
     return !damaged;
+}
+
+// What the first link's check found.
+enum class FirstLink {
+    kRefused,     // its headers are refused, as the walk over every page refuses them
+    kOneStream,   // its headers passed, and its first pages started one stream, `serial`
+    kOtherwise,   // its headers passed; it starts more than one stream (or they end on a first page)
+};
+
+// The first link's pages from the source's position up to the page its setup header ends
+// on, checked as the walk over every page checks them.
+FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, CheckedHeaders* checked_pairs,
+                         int* serial) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    LinkHeaders link(checked_pairs);
+    ogg_page page;
+    long skipped = 0;
+    FirstLink found = FirstLink::kRefused;
+    while (NextPage(source, callbacks, &sync, &page, kMaxBytesBeforePage, &skipped)) {
+        const bool bos = ogg_page_bos(&page) != 0;
+        // A BOS page of another stream after the first pages, before the headers are read,
+        // ends the link with its headers unread.
+        if (bos && !link.InFirstPages() && !link.Names(ogg_page_serialno(&page))) break;
+        if (!link.Take(&page)) break;
+        if (!link.HeadersRead()) continue;
+        if (!link.Decodable()) break;
+        *serial = ogg_page_serialno(&page);
+        found = !link.InFirstPages() && link.Names(*serial) && link.OneStream() ? FirstLink::kOneStream
+                                                                                 : FirstLink::kOtherwise;
+        break;
+    }
+    ogg_sync_clear(&sync);
+    return found;
+}
+
+// The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
+// only when those hold no page) and takes the last page found in it, reading forwards from
+// where the piece starts, as the stream's end.
+constexpr long kEndPieceBytes = 65536;
+
+// The serial number of the last page that starts in the source's last kEndPieceBytes,
+// found as the library finds it; false when there is none there (or the source cannot be
+// read), and when the piece would start before `start` (anywhere but at 0).
+bool LastPageSerial(void* source, const OggVorbisCallbacks& callbacks, long start, int* serial) {
+    if (callbacks.seek(source, 0, SEEK_END) != 0) return false;
+    const long end = callbacks.tell(source);
+    if (end < 0) return false;
+    long begin = end - kEndPieceBytes;
+    if (begin < start) {
+        if (start != 0) return false;
+        begin = 0;
+    }
+    if (callbacks.seek(source, begin, SEEK_SET) != 0) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_page page;
+    bool found = false;
+    for (long at = begin; at < end;) {
+        char* buffer = ogg_sync_buffer(&sync, kReadBytes);
+        if (buffer == nullptr) break;
+        const std::size_t read = callbacks.read(buffer, 1, kReadBytes, source);
+        if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) break;
+        ogg_sync_wrote(&sync, static_cast<long>(read));
+        at += static_cast<long>(read);
+        for (long got; (got = ogg_sync_pageseek(&sync, &page)) != 0;) {
+            if (got > 0) {
+                *serial = ogg_page_serialno(&page);
+                found = true;
+            }
+        }
+    }
+    ogg_sync_clear(&sync);
+    return found;
 }
 
 }  // namespace
@@ -269,9 +405,23 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
     const long back = callbacks.tell(source);
     if (back < 0) return false;
+    CheckedHeaders checked_pairs;
+    int first_serial = 0;
+    const FirstLink first = CheckFirstLink(source, callbacks, &checked_pairs, &first_serial);
+    if (first == FirstLink::kRefused) return false;
+    // When the stream's last page belongs to the first link's one stream, the library takes
+    // the stream as that one link: it reads no later link's headers, on opening or reading
+    // (it skips the pages of serial numbers it does not know), so only the first link's
+    // headers matter, and those passed.
+    int last_serial = 0;
+    if (first == FirstLink::kOneStream && LastPageSerial(source, callbacks, back, &last_serial) &&
+        last_serial == first_serial) {
+        return callbacks.seek(source, back, SEEK_SET) == 0;
+    }
+    if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    const bool decodable = LinksDecodable(source, callbacks, &sync);
+    const bool decodable = LinksDecodable(source, callbacks, &sync, &checked_pairs);
     ogg_sync_clear(&sync);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
 }

@@ -1,13 +1,20 @@
 // Chained Ogg Vorbis files (streams of their own serial numbers one after another, as
 // concatenated encoder outputs are): the converter plays every link from the first, and
 // ends where a link of another format than the first starts, with a log line; a file whose
-// later link is damaged is refused, loaded again and again without a leak.
+// later link is damaged, or whose link between the first and the last gives the library no
+// granule position to measure it by, is refused, loaded again and again without a leak;
+// the chains the library opens without such a position at either end still load. A file
+// whose last page is the first link's is one link to the library, whatever other link's
+// pages lie before it: it loads, and the open reads its first pages and last 64 KiB only.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "engine/include/vomur.h"
+#include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
@@ -26,8 +33,9 @@ constexpr Link kLong = {2, 44100, 132300};   // three seconds
 constexpr Link kMono = {1, 22050, 22050};    // a second of another format
 constexpr int kFirstSerial = 0x43484E30;
 
-// A link of a tone per channel, paged as libogg fills its pages (as an encoder writes a file).
-Bytes EncodeLink(const Link& link, int serial) {
+// A link of a tone per channel, paged as libogg fills its pages (as an encoder writes a
+// file), or with a page after every `packets_per_page` audio packets.
+Bytes EncodeLink(const Link& link, int serial, int packets_per_page = 0, float quality = 0.1f) {
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(link.channels),
                                              std::vector<float>(static_cast<std::size_t>(link.frames)));
     for (std::size_t c = 0; c < channels.size(); ++c) {
@@ -35,7 +43,7 @@ Bytes EncodeLink(const Link& link, int serial) {
             channels[c][i] = 0.3f * static_cast<float>(std::sin(static_cast<double>(i) * 0.02 * (c + 1) + serial % 7));
         }
     }
-    return EncodeOggVorbis(channels, {link.rate, 0.1f, serial, 0});
+    return EncodeOggVorbis(channels, {link.rate, quality, serial, packets_per_page});
 }
 
 Bytes Chain(const std::vector<Link>& links) {
@@ -123,6 +131,117 @@ std::vector<std::size_t> LinkStarts(const Bytes& file, const std::vector<std::si
     return links;
 }
 
+// The links encoded one by one (link i under serial kFirstSerial + i) in pages of four
+// audio packets, those numbered in `edited` passed through `edit`, one after another.
+Bytes EditedChain(const std::vector<Link>& links, const std::vector<std::size_t>& edited, Bytes (*edit)(Bytes link)) {
+    Bytes file;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        Bytes link = EncodeLink(links[i], kFirstSerial + static_cast<int>(i), 4);
+        if (std::find(edited.begin(), edited.end(), i) != edited.end()) link = edit(std::move(link));
+        file.insert(file.end(), link.begin(), link.end());
+    }
+    return file;
+}
+
+// The link's identification page and the page of its comment and setup headers, as the
+// encoder writes them, and no audio.
+Bytes HeaderPagesOnly(Bytes link) {
+    link.resize(OggPageStarts(link)[2]);
+    return link;
+}
+
+// Every page after the two header pages without a granule position (-1).
+Bytes AudioGranulesUnset(Bytes link) {
+    const std::vector<std::size_t> starts = OggPageStarts(link);
+    for (std::size_t i = 2; i < starts.size(); ++i) SetOggGranule(link, starts[i], ~0ull);
+    return link;
+}
+
+// The page at `page` and the next made one (the next one's granule position and end-of-
+// stream flag, both segment tables and bodies), the later pages numbered again; a link of
+// one stream.
+Bytes MergeWithNextPage(Bytes link, std::size_t page) {
+    const std::vector<std::size_t> starts = OggPageStarts(link);
+    const std::size_t first = starts[page];
+    const std::size_t second = starts[page + 1];
+    const std::size_t first_segments = link[first + 26];
+    const std::size_t second_segments = link[second + 26];
+    Bytes merged(link.begin() + first, link.begin() + first + kOggPageHeaderBytes);
+    std::copy_n(link.begin() + second + kOggGranuleAt, 8, merged.begin() + kOggGranuleAt);
+    merged[5] = static_cast<unsigned char>(merged[5] | (link[second + 5] & 0x04));
+    merged[26] = static_cast<unsigned char>(first_segments + second_segments);
+    const auto table = [&](std::size_t at, std::size_t n) { return link.begin() + at + kOggPageHeaderBytes + n; };
+    merged.insert(merged.end(), table(first, 0), table(first, first_segments));
+    merged.insert(merged.end(), table(second, 0), table(second, second_segments));
+    merged.insert(merged.end(), table(first, first_segments), link.begin() + second);
+    merged.insert(merged.end(), table(second, second_segments), link.begin() + second + OggPageBytes(link, second));
+    Bytes out(link.begin(), link.begin() + first);
+    out.insert(out.end(), merged.begin(), merged.end());
+    out.insert(out.end(), link.begin() + second + OggPageBytes(link, second), link.end());
+    SetOggPageCrc(out, first);
+    const std::vector<std::size_t> pages = OggPageStarts(out);
+    for (std::size_t i = page + 1; i < pages.size(); ++i) {
+        for (std::size_t b = 0; b < 4; ++b) out[pages[i] + 18 + b] = static_cast<unsigned char>(i >> (8 * b));
+        SetOggPageCrc(out, pages[i]);
+    }
+    return out;
+}
+
+// A page of the stream `serial` holding one 20-byte packet.
+Bytes OtherStreamPage(std::uint32_t serial, std::uint32_t sequence, bool bos, std::uint64_t granule) {
+    Bytes page(kOggPageHeaderBytes, 0);
+    std::memcpy(page.data(), "OggS", 4);
+    page[5] = bos ? 0x02 : 0x00;
+    for (std::size_t b = 0; b < 4; ++b) page[18 + b] = static_cast<unsigned char>(sequence >> (8 * b));
+    page[26] = 1;
+    page.push_back(20);
+    page.resize(page.size() + 20, 'x');
+    SetOggSerial(page, 0, serial);
+    SetOggGranule(page, 0, granule);
+    return page;
+}
+
+// The link with a second stream beside its Vorbis stream: the other stream's first page
+// after the Vorbis identification page, then one of its pages with the granule position
+// `granule` after each Vorbis page.
+Bytes WithOtherStream(Bytes link, std::uint64_t granule) {
+    const std::vector<std::size_t> starts = OggPageStarts(link);
+    const std::uint32_t other = 0x4F544852;
+    Bytes out(link.begin(), link.begin() + starts[1]);
+    const Bytes first = OtherStreamPage(other, 0, true, 0);
+    out.insert(out.end(), first.begin(), first.end());
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        out.insert(out.end(), link.begin() + starts[i], link.begin() + starts[i] + OggPageBytes(link, starts[i]));
+        const Bytes page = OtherStreamPage(other, static_cast<std::uint32_t>(i), false, granule);
+        out.insert(out.end(), page.begin(), page.end());
+    }
+    return out;
+}
+
+// The identification header says one channel: the setup header, written for two, does not
+// read (the links of one encoder before it had the same setup header and two channels).
+Bytes IdentifiedAsMono(Bytes link) {
+    constexpr std::size_t kChannelsAt = kOggPageHeaderBytes + 1 + 11;  // one segment; type, "vorbis", version
+    link[kChannelsAt] = 1;
+    SetOggPageCrc(link, 0);
+    return link;
+}
+
+// Edits of one link made of those above.
+Bytes AudioOnItsSetupHeadersPage(Bytes link) { return MergeWithNextPage(std::move(link), 1); }
+Bytes PositionedOnlyOnItsSetupHeadersPage(Bytes link) {
+    return AudioGranulesUnset(MergeWithNextPage(std::move(link), 1));
+}
+Bytes PositionedOnlyByAnotherStream(Bytes link) { return WithOtherStream(AudioGranulesUnset(std::move(link)), 1000); }
+Bytes AnotherStreamWithoutPositions(Bytes link) { return WithOtherStream(std::move(link), ~0ull); }
+Bytes PositionedOnlyOnItsLastPage(Bytes link) {
+    const std::vector<std::size_t> starts = OggPageStarts(link);
+    for (std::size_t i = 2; i + 1 < starts.size(); ++i) SetOggGranule(link, starts[i], ~0ull);
+    return link;
+}
+
+const std::vector<Link> kThreeShort = {kShort, kShort, kShort};
+
 // A chained file whose later link the library's open takes in part and then fails on: it
 // keeps that link's headers (and its list of serial numbers) when it gives up.
 struct DamageCase {
@@ -155,6 +274,27 @@ const DamageCase kDamageCases[] = {
          file.resize(starts[LinkStarts(file, starts)[1] + 1] + 200);
          return file;
      }},
+    // The second link repeats the first one's setup header under another identification
+    // header, with which it does not read.
+    {"SecondLinkSetupHeaderOfTheFirstForAnotherChannelCount",
+     [] { return EditedChain(kThreeShort, {1}, &IdentifiedAsMono); }},
+    // The library finds each link's length from a page of its Vorbis stream, after the page
+    // its setup header ends on, that has a granule position; it fails on a link between the
+    // first and the last that has none:
+    // - the middle link is its two header pages;
+    {"MiddleLinkOfItsHeaderPagesOnly", [] { return EditedChain(kThreeShort, {1}, &HeaderPagesOnly); }},
+    // - the third of four links is its two header pages;
+    {"ThirdOfFourLinksOfItsHeaderPagesOnly",
+     [] { return EditedChain({kShort, kShort, kShort, kShort}, {2}, &HeaderPagesOnly); }},
+    // - the middle link's audio pages have no granule position (-1);
+    {"MiddleLinkWithNoGranulePosition", [] { return EditedChain(kThreeShort, {1}, &AudioGranulesUnset); }},
+    // - the middle link's one position is on the page its setup header ends on (its first
+    //   audio packets share that page);
+    {"MiddleLinkPositionedOnlyOnItsSetupHeadersPage",
+     [] { return EditedChain(kThreeShort, {1}, &PositionedOnlyOnItsSetupHeadersPage); }},
+    // - the middle link's positions are another stream's, beside its Vorbis stream.
+    {"MiddleLinkPositionedOnlyByAnotherStream",
+     [] { return EditedChain(kThreeShort, {1}, &PositionedOnlyByAnotherStream); }},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
@@ -185,6 +325,234 @@ TEST_P(DamagedChainedOgg, IsRefusedAndLoadsAgainWithoutALeak) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedChainedOgg, ::testing::ValuesIn(kDamageCases),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// Chains with a link the library opens although it has no granule position after its
+// headers (the first or the last link), or whose positions are not where the encoder puts
+// them: they load, with the frames the library counts in each link.
+struct OpenedCase {
+    const char* name;
+    Bytes (*make)();
+    std::uint32_t frames;  // what the sound holds
+};
+
+const OpenedCase kOpenedCases[] = {
+    {"FirstLinkOfItsHeaderPagesOnly", [] { return EditedChain(kThreeShort, {0}, &HeaderPagesOnly); }, 2 * 44100},
+    {"LastLinkOfItsHeaderPagesOnly", [] { return EditedChain(kThreeShort, {2}, &HeaderPagesOnly); }, 2 * 44100},
+    {"BothOfTwoLinksOfTheirHeaderPagesOnly", [] { return EditedChain({kShort, kShort}, {0, 1}, &HeaderPagesOnly); }, 0},
+    {"FirstLinkWithNoGranulePosition", [] { return EditedChain(kThreeShort, {0}, &AudioGranulesUnset); }, 2 * 44100},
+    {"LastLinkWithNoGranulePosition", [] { return EditedChain(kThreeShort, {2}, &AudioGranulesUnset); }, 2 * 44100},
+    // A link of one frame: its one audio page has a position.
+    {"MiddleLinkOfOneFrame", [] { return Chain({kShort, {2, 44100, 1}, kShort}); }, 2 * 44100 + 1},
+    // The middle link's last page alone has a position: the library measures it by that.
+    {"MiddleLinkPositionedOnlyOnItsLastPage",
+     [] { return EditedChain(kThreeShort, {1}, &PositionedOnlyOnItsLastPage); }, 3 * 44100},
+    // The middle link's first audio packets share the page its setup header ends on.
+    {"MiddleLinkAudioOnItsSetupHeadersPage", [] { return EditedChain(kThreeShort, {1}, &AudioOnItsSetupHeadersPage); },
+     3 * 44100},
+    // The middle link has another stream beside its Vorbis stream, without positions.
+    {"MiddleLinkWithAnotherStreamWithoutPositions",
+     [] { return EditedChain(kThreeShort, {1}, &AnotherStreamWithoutPositions); }, 3 * 44100},
+};
+
+void PrintTo(const OpenedCase& c, std::ostream* out) { *out << c.name; }
+
+class OpenedChainedOgg : public SoundTest, public ::testing::WithParamInterface<OpenedCase> {};
+
+TEST_P(OpenedChainedOgg, Loads) {
+    MemoryConverter chained(GetParam().make());
+    ASSERT_EQ(chained.result(), 0);
+    EXPECT_EQ(chained.record()->data_bytes, GetParam().frames * 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenedChainedOgg, ::testing::ValuesIn(kOpenedCases),
+                         [](const ::testing::TestParamInfo<OpenedCase>& info) { return std::string(info.param.name); });
+
+// A file the library takes as one link: the first link's stream holds the file's last
+// page, so the library's open reads no other link's headers, and its reads skip the pages
+// of serial numbers it does not know. Another link's pages before that last page (its
+// headers ones the library could not use, or a link that would leak as a chain's middle
+// link) are never read: the file loads, 200 times without a leak, with the first link's
+// frames.
+struct OneLinkCase {
+    const char* name;
+    Bytes (*other)();  // the pages put before the first link's last page
+};
+
+Bytes OtherLink() { return EncodeLink(kShort, kFirstSerial + 1, 4); }
+
+const OneLinkCase kOneLinkCases[] = {
+    {"OtherLinkWithNoPrefixCode",
+     [] {
+         Bytes link = OtherLink();
+         return SetFirstCodebookLengthsToOne(link) ? link : Bytes{};
+     }},
+    {"OtherLinkWithCodebookDimension0",
+     [] {
+         Bytes link = OtherLink();
+         SetFirstCodebookDimension(link, 0);
+         return link;
+     }},
+    {"OtherLinkOfItsHeaderPagesOnly", [] { return HeaderPagesOnly(OtherLink()); }},
+    {"OtherLinkWithNoGranulePosition", [] { return AudioGranulesUnset(OtherLink()); }},
+    {"OtherLinkMono", [] { return EncodeLink(kMono, kFirstSerial + 1, 4); }},
+};
+
+void PrintTo(const OneLinkCase& c, std::ostream* out) { *out << c.name; }
+
+// The first link (kShort, paged every four packets), `other` before its last page.
+Bytes WithBeforeLastPage(const Bytes& other) {
+    Bytes file = EncodeLink(kShort, kFirstSerial, 4);
+    const std::size_t last = OggPageStarts(file).back();
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(last), other.begin(), other.end());
+    return file;
+}
+
+class OneLinkToTheLibrary : public SoundTest, public ::testing::WithParamInterface<OneLinkCase> {};
+
+TEST_P(OneLinkToTheLibrary, LoadsWithTheFirstLinksFrames) {
+    const Bytes other = GetParam().other();
+    ASSERT_FALSE(other.empty());
+    MemoryConverter file(WithBeforeLastPage(other));
+    ASSERT_EQ(file.result(), 0);
+    EXPECT_EQ(file.record()->data_bytes, static_cast<std::uint32_t>(kShort.frames * 4));
+    WAVEFORMATEX format{};
+    unsigned char* block = nullptr;
+    std::uint32_t bytes = 0;
+    ASSERT_EQ(DecodeSoundConverterToPcm(file.record(), &format, &block, &bytes), 0);
+    TrackedFree(block);
+    EXPECT_EQ(format.nChannels, 2);
+    SeekSoundConverter(file.record(), 40000);
+    file.ReadAll();
+}
+
+class OneLinkToTheLibraryLoaded : public ::testing::TestWithParam<OneLinkCase> {};
+
+TEST_P(OneLinkToTheLibraryLoaded, AgainAndAgainWithoutALeak) {
+    engine_test::EngineSession session;
+    const Bytes file = WithBeforeLastPage(GetParam().other());
+    session.dir().WriteFile("one.ogg", std::string(file.begin(), file.end()));
+    const std::string result_path = (session.dir().path() / "result").string();
+    const int status = RunInChild([&] {
+        ManualAudio audio;
+        if (ApiInitializeLibrary() != 0) return 3;
+        int refused = 0;
+        for (int i = 0; i < 200; ++i) {
+            const int handle = ApiLoadSoundFile("one.ogg", 1, -1);
+            if (handle == -1) ++refused;
+        }
+        std::ofstream(result_path) << refused;
+        return ApiTerminateLibrary() == 0 ? 0 : 5;
+    }, kChildWithExitChecks);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(session.dir().ReadFile("result"), "0");
+}
+
+std::string OneLinkCaseName(const ::testing::TestParamInfo<OneLinkCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, OneLinkToTheLibrary, ::testing::ValuesIn(kOneLinkCases), &OneLinkCaseName);
+INSTANTIATE_TEST_SUITE_P(Files, OneLinkToTheLibraryLoaded, ::testing::ValuesIn(kOneLinkCases), &OneLinkCaseName);
+
+// A memory source for the platform's reader that counts the bytes read from it.
+struct CountedSource {
+    const Bytes* bytes;
+    std::int64_t at;
+    std::int64_t read;
+};
+
+std::size_t CountedRead(void* buffer, std::size_t size, std::size_t count, void* source) {
+    auto* s = static_cast<CountedSource*>(source);
+    const std::size_t left = static_cast<std::size_t>(static_cast<std::int64_t>(s->bytes->size()) - s->at);
+    const std::size_t n = std::min(size * count, left) / size;
+    std::memcpy(buffer, s->bytes->data() + s->at, n * size);
+    s->at += static_cast<std::int64_t>(n * size);
+    s->read += static_cast<std::int64_t>(n * size);
+    return n;
+}
+
+int CountedSeek(void* source, std::int64_t offset, int origin) {
+    auto* s = static_cast<CountedSource*>(source);
+    const auto size = static_cast<std::int64_t>(s->bytes->size());
+    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
+    if (base + offset < 0 || base + offset > size) return -1;
+    s->at = base + offset;
+    return 0;
+}
+
+long CountedTell(void* source) { return static_cast<long>(static_cast<CountedSource*>(source)->at); }
+
+// The bytes the platform's open (the check, then the library's open) reads of `file`.
+std::int64_t BytesReadByOpen(const Bytes& file, int* links) {
+    CountedSource source{&file, 0, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, {&CountedRead, &CountedSeek, nullptr, &CountedTell});
+    if (reader == nullptr) return -1;
+    *links = OggVorbisLinks(reader);
+    OggVorbisClose(reader);
+    return source.read;
+}
+
+// `seconds` of noise in two channels at 44.1 kHz, as encoded at a high quality (noise keeps
+// the file long: about 50 KB a second).
+Bytes NoiseLink(int seconds, int serial) {
+    std::vector<std::vector<float>> channels(2, std::vector<float>(static_cast<std::size_t>(seconds) * 44100));
+    std::uint32_t state = 12345;
+    for (auto& channel : channels) {
+        for (float& sample : channel) {
+            state = state * 1664525u + 1013904223u;
+            sample = 0.3f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+        }
+    }
+    return EncodeOggVorbis(channels, {44100, 0.6f, serial, 0});
+}
+
+// The check reads of a one-link file what the library's open reads (its first pages and
+// its last 64 KiB), not every page; of a chain (whose last page is not the first link's),
+// every page.
+TEST(OggVorbisOpen, ReadsAOneLinkFilesHeadersAndEndOnlyAndAChainWhole) {
+    const Bytes one = NoiseLink(16, kFirstSerial);
+    ASSERT_GT(one.size(), 400000u);
+    int links = 0;
+    const std::int64_t one_read = BytesReadByOpen(one, &links);
+    EXPECT_EQ(links, 1);
+    // The check's 64 KiB and the library's.
+    EXPECT_GT(one_read, 2 * 65536);
+    EXPECT_LT(one_read, 3 * 65536) << "of " << one.size();
+    // Two links of half the length each.
+    Bytes chain = NoiseLink(8, kFirstSerial);
+    const Bytes second = NoiseLink(8, kFirstSerial + 1);
+    chain.insert(chain.end(), second.begin(), second.end());
+    const std::int64_t chain_read = BytesReadByOpen(chain, &links);
+    EXPECT_EQ(links, 2);
+    EXPECT_GT(chain_read, static_cast<std::int64_t>(chain.size()));
+}
+
+// What an encoder writes loads, whole: mono and stereo, at every quality and at rates from
+// 8 to 192 kHz, alone and as chains of one format whose links are one frame long.
+TEST_F(SoundTest, EncoderOutputLoadsAtEveryQualityRateAndChannelCount) {
+    const int rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000, 192000};
+    for (const int channels : {1, 2}) {
+        for (const int rate : rates) {
+            for (int quality = -1; quality <= 10; ++quality) {
+                const Link tenth{channels, rate, rate / 10};
+                MemoryConverter alone(EncodeLink(tenth, kFirstSerial, 0, static_cast<float>(quality) / 10));
+                ASSERT_EQ(alone.result(), 0) << channels << " channels, " << rate << " Hz, quality " << quality;
+                EXPECT_EQ(alone.record()->data_bytes, static_cast<std::uint32_t>(tenth.frames * channels * 2));
+            }
+            const Link one{channels, rate, 1};
+            const Link tenth{channels, rate, rate / 10};
+            for (const std::vector<Link>& links :
+                 {std::vector<Link>{one, one, one}, std::vector<Link>{tenth, one, tenth, one}}) {
+                MemoryConverter chained(Chain(links));
+                ASSERT_EQ(chained.result(), 0) << channels << " channels, " << rate << " Hz, " << links.size()
+                                               << " links";
+                std::uint32_t frames = 0;
+                for (const Link& l : links) frames += static_cast<std::uint32_t>(l.frames);
+                EXPECT_EQ(chained.record()->data_bytes, frames * channels * 2);
+                EXPECT_EQ(chained.ReadAll().size(), frames * channels * 2);
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace sound_test

@@ -3,8 +3,9 @@
 // granule position was changed with the page's CRC made right again (so that the reader
 // takes the page), and WAV files whose rate overflows the average-rate field. Ogg Vorbis
 // files whose setup header has a codebook the decoder cannot use, loaded and opened by
-// the sound converter. Each load runs in a child of its own, so that a sanitizer report or
-// a crash fails that case alone.
+// the sound converter, and Ogg Vorbis files of 3 to 8 channels, which no sound plays. Each
+// load runs in a child of its own, so that a sanitizer report or a crash fails that case
+// alone.
 #include <sys/wait.h>
 
 #include <fstream>
@@ -55,6 +56,16 @@ Bytes OggTwoLinks() {
     return file;
 }
 
+// Two links chained, the second a stream of its own whose first codebook has a dimension
+// of 0 (a setup header of the same length as the first link's).
+Bytes OggWithSecondLinkDimension0() {
+    Bytes file = EncodeStereoOggVorbis(kFrames);
+    Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    SetFirstCodebookDimension(second, 0);
+    file.insert(file.end(), second.begin(), second.end());
+    return file;
+}
+
 // Two links chained, the second a stream of its own whose first codebook's code lengths
 // make no prefix code: the library reads the first link and fails at the second.
 Bytes OggWithSecondLinkNoPrefixCode() {
@@ -63,6 +74,17 @@ Bytes OggWithSecondLinkNoPrefixCode() {
     if (!SetFirstCodebookLengthsToOne(second)) return {};
     file.insert(file.end(), second.begin(), second.end());
     return file;
+}
+
+// A second of a tone in each of `channels` channels at 22,050 Hz.
+Bytes OggOfChannels(int channels) {
+    std::vector<std::vector<float>> samples(static_cast<std::size_t>(channels), std::vector<float>(22050));
+    for (std::size_t c = 0; c < samples.size(); ++c) {
+        for (std::size_t i = 0; i < samples[c].size(); ++i) {
+            samples[c][i] = 0.3f * static_cast<float>(std::sin(static_cast<double>(i) * 0.01 * (c + 1)));
+        }
+    }
+    return EncodeOggVorbis(samples, {22050, 0.1f, 0x43484E53, 0});
 }
 
 // A WAV whose rate times block align does not fit the 32-bit average-rate field.
@@ -101,6 +123,10 @@ const Case kCases[] = {
     {"OggTwoLinks", &OggTwoLinks, "handle 12000", "-2"},
     {"OggFirstCodebookDimension0", &OggWithFirstCodebookDimension0, "-1", "-1"},
     {"OggFirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode, "-1", "-1"},
+    {"OggMono", [] { return OggOfChannels(1); }, "handle 22050", "-2"},
+    {"OggThreeChannels", [] { return OggOfChannels(3); }, "-1", "-1"},
+    {"OggSixChannels", [] { return OggOfChannels(6); }, "-1", "-1"},
+    {"OggEightChannels", [] { return OggOfChannels(8); }, "-1", "-1"},
     {"PcmWavRateTwoTo30", [] { return WavWithRate(1, 1u << 30); }, "-1", "-1"},
     {"ImaWavRateTwoTo31", [] { return WavWithRate(0x11, 1u << 31); }, "-1", "-1"},
 };
@@ -113,6 +139,7 @@ TEST_P(SoundLengthField, LoadsOrIsRefusedWithoutASanitizerReport) {
     const auto& [c, device] = GetParam();
     engine_test::EngineSession session;
     const Bytes file = c.make();
+    ASSERT_FALSE(file.empty());
     session.dir().WriteFile("sound.bin", std::string(file.begin(), file.end()));
     const std::string result_path = (session.dir().path() / "result").string();
     // The child's status: 0 when it reached its end, which a sanitizer report, a crash or
@@ -155,6 +182,7 @@ const SetupCase kSetupCases[] = {
     {"FirstCodebookDimension0", &OggWithFirstCodebookDimension0},
     {"FirstCodebookNoPrefixCode", &OggWithFirstCodebookNoPrefixCode},
     {"SecondLinkNoPrefixCode", &OggWithSecondLinkNoPrefixCode},
+    {"SecondLinkDimension0", &OggWithSecondLinkDimension0},
 };
 
 void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }

@@ -29,7 +29,7 @@ std::vector<unsigned char> EncodeOggVorbis(const std::vector<std::vector<float>>
     const int count = static_cast<int>(channels.size());
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (count < 1 || count > 2 || vorbis_encode_init_vbr(&vi, count, encoding.rate, encoding.quality) != 0) {
+    if (count < 1 || count > 8 || vorbis_encode_init_vbr(&vi, count, encoding.rate, encoding.quality) != 0) {
         std::fprintf(stderr, "the Vorbis encoder refuses %d channels at %d Hz and quality %.2f\n", count,
                      encoding.rate, double(encoding.quality));
         vorbis_info_clear(&vi);

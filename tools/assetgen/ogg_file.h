@@ -13,7 +13,7 @@ struct OggVorbisEncoding {
     int packets_per_page;  // 0: pages as libogg fills them; n: a page after every n audio packets
 };
 
-// One stream of `channels` (1 or 2 vectors of samples, cut to the shortest); the last page
+// One stream of `channels` (1 to 8 vectors of samples, cut to the shortest); the last page
 // carries the end of the stream. Empty (with a message on stderr) when the encoder refuses.
 std::vector<unsigned char> EncodeOggVorbis(const std::vector<std::vector<float>>& channels,
                                            const OggVorbisEncoding& encoding);
