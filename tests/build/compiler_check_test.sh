@@ -38,7 +38,7 @@ while read -r name found; do
   line="   Vomur needs GCC 12 or later (g++, as on Debian 12) to store the engine's text in CP932 (-fexec-charset=CP932); GNU $found ($work/$name) cannot: configure a new build folder with CXX=g++."
   [ "$status" = 1 ] || fail "$name: configure ended with status $status"
   [ "$(grep -Fxc -- "$line" "$log")" = 1 ] || fail "$name: the line naming the compiler needed is not there once"
-  [ "$(grep -c "GCC 12" "$log")" = 1 ] || fail "$name: more lines name the compiler needed"
+  [ "$(grep -c "GCC 12" "$log")" = 1 ] || fail "$name: $(grep -c "GCC 12" "$log") lines name the compiler needed"
   # Nothing but the compilers' detection was done before the check stopped the configure step.
   others=$(grep '^-- ' "$log" | grep -Ev '^-- (The (C|CXX) compiler identification is |Detecting C(XX)? compile|Check for working C(XX)? compiler|Configuring incomplete)')
   [ -z "$others" ] || fail "$name: configured beyond the compiler check: $others"
