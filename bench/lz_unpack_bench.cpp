@@ -164,7 +164,8 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const char* const names[2] = {"game data files (" VOMUR_BENCH_DAT_DIR ")", "synthetic raw images and sounds"};
+    const std::string game_files = std::string("game data files (") + VOMUR_BENCH_DAT_DIR + ")";
+    const char* const names[2] = {game_files.c_str(), "synthetic raw images and sounds"};
     for (int which = 0; which < 2; ++which) {
         std::size_t original = 0;
         std::size_t lz = 0;

@@ -25,13 +25,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # The subsystems that run their own threads, once more under ThreadSanitizer (the
-# mutation corpora are single-threaded and already covered above).
+# mutation corpora are single-threaded and already covered above). The suppressions' path
+# is quoted: the sanitizer splits its options at spaces, and the checkout's path may hold one.
 threaded_labels="file network sound movie"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_TSAN=ON -DVOMUR_BUILD_TESTS=ON
 for label in $threaded_labels platform; do cmake --build build/tsan -j "$jobs" --target "test_$label"; done
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 \
+TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 \
   -L "^($(echo $threaded_labels | tr ' ' '|'))\$" -E "Mutation"
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build/tsan --output-on-failure --timeout 300 \
+TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure --timeout 300 \
   -R "^ConsoleText\.AReopenWhileAnotherThreadPrints"
 
 # The platform's and the game's tests (the console's, standard output's and the save's among

@@ -78,9 +78,12 @@ protected:
 TEST_F(GameSoundsDeviceTest, EffectsAndMusicSoundAfterPlayAndFallSilentAfterStop) {
     const char* names[] = {"bom00.wav", "out00.wav", "shot00.wav", "metal01.wav", "metal00.wav", "ufo00.wav",
                            "bari00.wav", "atk00.wav", "count.wav", "bgm00.ogg", "gover.ogg", "end.ogg"};
+    // The engine reads its file names as CP932; the files are loaded, as a game loads them,
+    // from dat/ in the folder the test runs in, which leads to the built ones.
+    std::filesystem::create_directory_symlink(VOMUR_DAT_DIR, dir_.path() / "dat");
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const std::string path = std::string(VOMUR_DAT_DIR) + "/" + name;
+        const std::string path = std::string("dat/") + name;
         const int h = LoadSoundFile(path.c_str(), 3, -1);
         ASSERT_GE(h, 0);
         ASSERT_GT(GetSoundTotalLengthMs(h), 0);

@@ -329,9 +329,9 @@ TEST_F(StreamSoundTest, SharedRingServesOneSoundAtATime) {
 }
 
 TEST_F(StreamSoundTest, OggMusicStreamsFromItsFile) {
-    SetSoundDataCreateType(3);
-    const int h = LoadSoundFile((std::string(VOMUR_DAT_DIR) + "/end.ogg").c_str(), 1, -1);
-    SetSoundDataCreateType(0);
+    // A copy in the test's folder, named as a game names its files: the engine reads file
+    // names as CP932, which the built file's full path need not be.
+    const int h = LoadStream("end.ogg", ReadFileBytes(std::string(VOMUR_DAT_DIR) + "/end.ogg"));
     ASSERT_GE(h, 0);
     ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
     Pass(300);
