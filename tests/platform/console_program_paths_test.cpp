@@ -9,6 +9,7 @@ TEST(ConsoleProgramPaths, TheProgramsTheConsoleTestsStartExist) {
         {"VOMUR_CONSOLE_PROGRAM", VOMUR_CONSOLE_PROGRAM, PathKind::kProgram},
         {"VOMUR_CONSOLE_OUTPUT_CASES", VOMUR_CONSOLE_OUTPUT_CASES, PathKind::kProgram},
         {"VOMUR_PLAIN_OUTPUT_CASES", VOMUR_PLAIN_OUTPUT_CASES, PathKind::kProgram},
+        {"VOMUR_STATIC_OUTPUT_CASES", VOMUR_STATIC_OUTPUT_CASES, PathKind::kProgram},
     };
     for (const ExpectedPath& p : paths) EXPECT_TRUE(NamesWhatItShould(p));
 }
