@@ -55,12 +55,6 @@ std::string g_probe_display;
 Display* g_closing = nullptr;
 XIOErrorHandler g_other_io_errors = nullptr;
 
-std::int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void PauseBetweenTries() {
     timespec pause{0, kDisplayRetryPauseMs * 1000000};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -147,6 +141,12 @@ bool WaylandAnswers() {
 }  // namespace
 
 namespace sdl_window {
+
+std::int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 bool OpenWhileDisplayRefuses(const std::function<bool()>& open) {
     const std::string named = DisplaysNamed();

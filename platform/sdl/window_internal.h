@@ -21,6 +21,10 @@ struct DeviceContextObject {
 
 namespace sdl_window {
 
+// The real time in milliseconds on the monotonic clock, for the display waits (not the
+// program's clock, which tests may drive by hand).
+std::int64_t MonotonicMs();
+
 constexpr int kMaxClasses = 16;
 constexpr int kMaxWindows = 16;
 // A class name pointer below kAtomLimit is an atom; registered classes get atoms from

@@ -25,12 +25,6 @@ namespace {
 constexpr char kXSocketFolder[] = "/tmp/.X11-unix/X";
 constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 
-std::int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // The display number of a local display name: ":N", "unix:N", each maybe with a screen
 // (".S"); -1 for any other (a host reached over the network, a socket path), which is not
 // tried.
@@ -140,7 +134,7 @@ XSetUp XSetUpConnection::Try(const char* display_name, std::int64_t deadline_ms)
     // dropping the connection: it took it, and has not answered.
     unsigned char first = 0;
     for (;;) {
-        const std::int64_t left = deadline_ms - MonotonicMs();
+        const std::int64_t left = deadline_ms - sdl_window::MonotonicMs();
         pollfd ready{fd, POLLIN, 0};
         const int polled = poll(&ready, 1, static_cast<int>(left > 0 ? left : 0));
         if (polled < 0 && errno == EINTR) continue;
