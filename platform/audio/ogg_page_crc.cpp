@@ -85,15 +85,19 @@ std::uint32_t TableCrc(std::uint32_t crc, const unsigned char* p, std::size_t by
     return crc;
 }
 
+using CrcFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
+
 #ifdef VOMUR_OGG_CRC_CARRYLESS
 
 // Below this many bytes the tables are as quick as setting up four lanes.
 constexpr std::size_t kCarrylessMinimum = 64;
 
-// A 16-byte block loaded so that its first byte's most significant bit is the register's
-// bit 127: the register is the block as a polynomial, as the multiplier reads one.
+// The functions below use PCLMULQDQ and SSE4.1 (PSHUFB, PEXTRQ), which the build does not
+// assume: each is compiled for them, and only called once the processor is known to have them.
 #define VOMUR_CARRYLESS_TARGET __attribute__((target("pclmul,sse4.1")))
 
+// A 16-byte block loaded so that its first byte's most significant bit is the register's
+// bit 127: the register is the block as a polynomial, as the multiplier reads one.
 VOMUR_CARRYLESS_TARGET inline __m128i LoadBlock(const unsigned char* p) {
     const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse);
@@ -148,7 +152,8 @@ VOMUR_CARRYLESS_TARGET std::uint32_t Reduce(__m128i r) {
 
 VOMUR_CARRYLESS_TARGET std::uint32_t CarrylessCrc(std::uint32_t crc, const unsigned char* p, std::size_t bytes) {
     if (bytes < kCarrylessMinimum) return TableCrc(crc, p, bytes);
-    // The crc so far stands over the first four bytes (it is multiplied by x^(8 bytes)).
+    // The crc so far is added to the first four bytes and carried on with them: it is then
+    // multiplied by x^(8 * bytes), as continuing the checksum multiplies it.
     __m128i lane0 = _mm_xor_si128(LoadBlock(p), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
     __m128i lane1 = LoadBlock(p + 16);
     __m128i lane2 = LoadBlock(p + 32);
@@ -172,8 +177,6 @@ VOMUR_CARRYLESS_TARGET std::uint32_t CarrylessCrc(std::uint32_t crc, const unsig
 
 #undef VOMUR_CARRYLESS_TARGET
 
-using CrcFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
-
 CrcFunction ChooseCrc() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1") ? &CarrylessCrc : &TableCrc;
@@ -185,8 +188,6 @@ CrcFunction ChosenCrc() {
 }
 
 #else
-
-using CrcFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
 
 CrcFunction ChosenCrc() { return &TableCrc; }
 
