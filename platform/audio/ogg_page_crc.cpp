@@ -1,7 +1,9 @@
 // The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, most significant bit first, initial
-// value 0, no final xor) by two paths: eight tables of 256 entries taking eight bytes a step,
-// and, on x86-64 processors with PCLMULQDQ and SSE4.1, folding 16-byte blocks with carry-less
-// multiplies (four blocks in parallel) and a Barrett reduction, the tables taking what is left.
+// value 0, no final xor) by three paths: eight tables of 256 entries taking eight bytes a step;
+// on x86-64 processors with PCLMULQDQ and SSE4.1, folding 16-byte blocks with carry-less
+// multiplies (four blocks in parallel) and a Barrett reduction, the tables taking what is left;
+// and on those that also have VPCLMULQDQ and AVX-512, the same folding on 64-byte registers
+// (sixteen blocks in parallel), brought down to one 16-byte block for the 128-bit path to finish.
 // Every constant is computed here at compile time from the polynomial.
 #include "platform/audio/ogg_page_crc.h"
 
@@ -150,6 +152,14 @@ VOMUR_CARRYLESS_TARGET std::uint32_t Reduce(__m128i r) {
     return static_cast<std::uint32_t>(w) ^ static_cast<std::uint32_t>(Low64(Multiply64(q, kPolynomialLow)));
 }
 
+// The last whole 16-byte blocks folded into `value`, which is then reduced; the tables take
+// the last bytes.
+VOMUR_CARRYLESS_TARGET std::uint32_t FinishCarryless(__m128i value, const unsigned char* p, std::size_t bytes) {
+    const __m128i one_block = FoldConstants(kByOneBlock);
+    for (; bytes >= 16; bytes -= 16, p += 16) value = _mm_xor_si128(Fold(value, one_block), LoadBlock(p));
+    return TableCrc(Reduce(value), p, bytes);
+}
+
 VOMUR_CARRYLESS_TARGET std::uint32_t CarrylessCrc(std::uint32_t crc, const unsigned char* p, std::size_t bytes) {
     if (bytes < kCarrylessMinimum) return TableCrc(crc, p, bytes);
     // The crc so far is added to the first four bytes and carried on with them: it is then
@@ -171,15 +181,95 @@ VOMUR_CARRYLESS_TARGET std::uint32_t CarrylessCrc(std::uint32_t crc, const unsig
     __m128i value = _mm_xor_si128(Fold(lane0, one_block), lane1);
     value = _mm_xor_si128(Fold(value, one_block), lane2);
     value = _mm_xor_si128(Fold(value, one_block), lane3);
-    for (; bytes >= 16; bytes -= 16, p += 16) value = _mm_xor_si128(Fold(value, one_block), LoadBlock(p));
-    return TableCrc(Reduce(value), p, bytes);
+    return FinishCarryless(value, p, bytes);
 }
 
+// The 512-bit path: the same folding, four 16-byte blocks to a 64-byte register, four
+// registers in parallel. Its functions also need VPCLMULQDQ, AVX-512F and AVX-512BW
+// (the in-lane byte shuffle), and are only called once the processor is known to have them.
+#define VOMUR_WIDE_CARRYLESS_TARGET __attribute__((target("vpclmulqdq,avx512f,avx512bw,avx2,pclmul,sse4.1")))
+
+// Below this many bytes (four 64-byte registers' worth) the 128-bit path is taken.
+constexpr std::size_t kWideCarrylessMinimum = 256;
+
+constexpr FoldMultipliers kByFourWideBlocks = MultipliersFor(4 * 512);
+constexpr FoldMultipliers kByOneWideBlock = MultipliersFor(512);
+
+// Four 16-byte blocks, each loaded as LoadBlock loads one: the first in the register's
+// lowest 128 bits.
+VOMUR_WIDE_CARRYLESS_TARGET inline __m512i LoadWideBlock(const unsigned char* p) {
+    // Bytes 15 down to 0 in every lane (given here as four 32-bit words, highest first).
+    const __m512i reverse = _mm512_set4_epi32(0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F);
+    return _mm512_shuffle_epi8(_mm512_loadu_si512(p), reverse);
+}
+
+// One pair of multipliers for each of the four 128-bit lanes, the first for the lowest.
+VOMUR_WIDE_CARRYLESS_TARGET inline __m512i WideFoldConstants(FoldMultipliers lane0, FoldMultipliers lane1,
+                                                             FoldMultipliers lane2, FoldMultipliers lane3) {
+    return _mm512_set_epi64(lane3.high, lane3.low, lane2.high, lane2.low, lane1.high, lane1.low, lane0.high, lane0.low);
+}
+
+// Fold on each lane, and `next` added: the three-way xor in one instruction.
+VOMUR_WIDE_CARRYLESS_TARGET inline __m512i WideFoldAdd(__m512i value, __m512i constants, __m512i next) {
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(value, constants, 0x00),
+                                     _mm512_clmulepi64_epi128(value, constants, 0x11), next, 0x96);
+}
+
+VOMUR_WIDE_CARRYLESS_TARGET std::uint32_t WideCarrylessCrc(std::uint32_t crc, const unsigned char* p,
+                                                           std::size_t bytes) {
+    if (bytes < kWideCarrylessMinimum) return CarrylessCrc(crc, p, bytes);
+    // The crc so far enters the first four bytes, as on the 128-bit path.
+    __m512i block0 = _mm512_xor_si512(LoadWideBlock(p),
+                                      _mm512_zextsi128_si512(_mm_set_epi32(static_cast<int>(crc), 0, 0, 0)));
+    __m512i block1 = LoadWideBlock(p + 64);
+    __m512i block2 = LoadWideBlock(p + 128);
+    __m512i block3 = LoadWideBlock(p + 192);
+    p += 256;
+    bytes -= 256;
+    const __m512i four_blocks = WideFoldConstants(kByFourWideBlocks, kByFourWideBlocks, kByFourWideBlocks,
+                                                  kByFourWideBlocks);
+    for (; bytes >= 256; bytes -= 256, p += 256) {
+        block0 = WideFoldAdd(block0, four_blocks, LoadWideBlock(p));
+        block1 = WideFoldAdd(block1, four_blocks, LoadWideBlock(p + 64));
+        block2 = WideFoldAdd(block2, four_blocks, LoadWideBlock(p + 128));
+        block3 = WideFoldAdd(block3, four_blocks, LoadWideBlock(p + 192));
+    }
+    const __m512i one_block = WideFoldConstants(kByOneWideBlock, kByOneWideBlock, kByOneWideBlock, kByOneWideBlock);
+    __m512i value = WideFoldAdd(block0, one_block, block1);
+    value = WideFoldAdd(value, one_block, block2);
+    value = WideFoldAdd(value, one_block, block3);
+    for (; bytes >= 64; bytes -= 64, p += 64) value = WideFoldAdd(value, one_block, LoadWideBlock(p));
+    // The four lanes to one: the first three moved on by three, two and one 16-byte blocks,
+    // the last as it is (its multipliers are 0).
+    const __m512i to_last_lane = WideFoldConstants(MultipliersFor(3 * 128), MultipliersFor(2 * 128),
+                                                   MultipliersFor(128), FoldMultipliers{0, 0});
+    const __m512i lanes = WideFoldAdd(value, to_last_lane, _mm512_maskz_mov_epi64(0xC0, value));
+    // (Zero-masking extracts, lane 0 too: g++ 12 warns of the undefined source in the plain
+    // extract and in the cast to 128 bits, which is made of it.)
+    const __m128i sum = _mm_xor_si128(
+        _mm_xor_si128(_mm512_maskz_extracti32x4_epi32(0xF, lanes, 0), _mm512_maskz_extracti32x4_epi32(0xF, lanes, 1)),
+        _mm_xor_si128(_mm512_maskz_extracti32x4_epi32(0xF, lanes, 2), _mm512_maskz_extracti32x4_epi32(0xF, lanes, 3)));
+    // The upper halves of the wide registers are cleared before the 128-bit path's code (and
+    // the caller's) runs: g++ leaves them set across the tail call, and SSE code run with them
+    // set was measured at half its speed.
+    _mm256_zeroupper();
+    return FinishCarryless(sum, p, bytes);
+}
+
+#undef VOMUR_WIDE_CARRYLESS_TARGET
 #undef VOMUR_CARRYLESS_TARGET
+
+bool HasCarrylessMultiply() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+
+bool HasWideCarrylessMultiply() {
+    return HasCarrylessMultiply() && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2");
+}
 
 CrcFunction ChooseCrc() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1") ? &CarrylessCrc : &TableCrc;
+    if (HasWideCarrylessMultiply()) return &WideCarrylessCrc;
+    return HasCarrylessMultiply() ? &CarrylessCrc : &TableCrc;
 }
 
 CrcFunction ChosenCrc() {
@@ -187,9 +277,18 @@ CrcFunction ChosenCrc() {
     return chosen;
 }
 
+// The 128-bit path where the processor has it (it has it wherever it has the 512-bit one).
+CrcFunction NarrowCrc() { return ChosenCrc() == &TableCrc ? &TableCrc : &CarrylessCrc; }
+
+bool WideChosen() { return ChosenCrc() == &WideCarrylessCrc; }
+
 #else
 
 CrcFunction ChosenCrc() { return &TableCrc; }
+
+CrcFunction NarrowCrc() { return &TableCrc; }
+
+bool WideChosen() { return false; }
 
 #endif
 
@@ -203,6 +302,16 @@ std::uint32_t OggPageCrcPortable(std::uint32_t crc, const unsigned char* data, s
     return TableCrc(crc, data, bytes);
 }
 
+std::uint32_t OggPageCrcCarryless(std::uint32_t crc, const unsigned char* data, std::size_t bytes) {
+    return NarrowCrc()(crc, data, bytes);
+}
+
+std::uint32_t OggPageCrcWideCarryless(std::uint32_t crc, const unsigned char* data, std::size_t bytes) {
+    return ChosenCrc()(crc, data, bytes);
+}
+
 bool OggPageCrcUsesCarrylessMultiply() { return ChosenCrc() != &TableCrc; }
+
+bool OggPageCrcUsesWideCarrylessMultiply() { return WideChosen(); }
 
 }  // namespace audio

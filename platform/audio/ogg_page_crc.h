@@ -1,7 +1,8 @@
 // The Ogg page checksum: CRC-32 over the polynomial 0x04C11DB7, most significant bit first,
-// initial value 0, no final xor. One entry that takes the carry-less multiply path where the
-// processor has it (chosen once, on the first call) and a table-driven path otherwise; the
-// table path is callable on its own, so that both can be checked on any machine.
+// initial value 0, no final xor. One entry that takes the widest carry-less multiply path the
+// processor has (chosen once, on the first call: 512-bit registers, or 128-bit ones) and a
+// table-driven path otherwise; each path is also callable by name, so that every path a
+// machine has can be checked on it.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,22 @@ std::uint32_t OggPageCrc(std::uint32_t crc, const unsigned char* data, std::size
 // a step), whatever the processor has.
 std::uint32_t OggPageCrcPortable(std::uint32_t crc, const unsigned char* data, std::size_t bytes);
 
-// True when OggPageCrc takes the carry-less multiply path on this processor.
+// The same checksum by the 128-bit carry-less multiply path (PCLMULQDQ, four 16-byte blocks
+// in parallel), the tables taking inputs under 64 bytes and the last bytes. Where the
+// processor lacks it (OggPageCrcUsesCarrylessMultiply() is false), the table path.
+std::uint32_t OggPageCrcCarryless(std::uint32_t crc, const unsigned char* data, std::size_t bytes);
+
+// The same checksum by the 512-bit carry-less multiply path (VPCLMULQDQ on AVX-512
+// registers, four 64-byte registers in parallel), the 128-bit path taking inputs under 256
+// bytes and the last bytes. Where the processor lacks it
+// (OggPageCrcUsesWideCarrylessMultiply() is false), the path OggPageCrc takes.
+std::uint32_t OggPageCrcWideCarryless(std::uint32_t crc, const unsigned char* data, std::size_t bytes);
+
+// True when OggPageCrc takes a carry-less multiply path (either width) on this processor.
 bool OggPageCrcUsesCarrylessMultiply();
+
+// True when OggPageCrc takes the 512-bit carry-less multiply path, on inputs of 256 bytes
+// or more, on this processor.
+bool OggPageCrcUsesWideCarrylessMultiply();
 
 }  // namespace audio

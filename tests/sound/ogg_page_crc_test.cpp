@@ -1,7 +1,8 @@
-// The Ogg page checksum, by the path the processor gets and by the table path alone: equal
-// to libogg's checksum on random bytes of every length to 300 at every alignment and of
-// lengths to 70,000 at unaligned starts, continued over any split, and equal to the
-// checksum an encoder stored in its pages.
+// The Ogg page checksum, by the path the processor gets and by each path it has on its own
+// (the tables; the 128-bit and the 512-bit carry-less multiply ones): equal to libogg's
+// checksum on random bytes of every length to 300 at every 16-byte alignment, of every length
+// to 1,100 at every 64-byte alignment and of lengths to 70,000 at unaligned starts, continued
+// over any split, and equal to the checksum an encoder stored in its pages.
 #include "platform/audio/ogg_page_crc.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,18 @@ struct CrcPath {
     CrcFunction crc;
 };
 
-// The path OggPageCrc chose for this processor, and the table path alone.
-const CrcPath kPaths[] = {{"chosen", &audio::OggPageCrc}, {"portable", &audio::OggPageCrcPortable}};
+// The path OggPageCrc chose for this processor, the table path alone, and each carry-less
+// multiply path the processor has.
+std::vector<CrcPath> PathsOfThisProcessor() {
+    std::vector<CrcPath> paths = {{"chosen", &audio::OggPageCrc}, {"portable", &audio::OggPageCrcPortable}};
+    if (audio::OggPageCrcUsesCarrylessMultiply()) paths.push_back({"carry-less 128-bit", &audio::OggPageCrcCarryless});
+    if (audio::OggPageCrcUsesWideCarrylessMultiply()) {
+        paths.push_back({"carry-less 512-bit", &audio::OggPageCrcWideCarryless});
+    }
+    return paths;
+}
+
+const std::vector<CrcPath> kPaths = PathsOfThisProcessor();
 
 // Room for the longest case at the furthest start.
 constexpr std::size_t kMaxBytes = 70000;
@@ -54,6 +65,23 @@ TEST(OggPageCrc, EveryLengthTo300AtEveryAlignmentIsLiboggs) {
     Bytes data = RandomBytes(300 + kAlignments, 0x6F676731);
     for (std::size_t length = 0; length <= 300; ++length) {
         for (std::size_t start = 0; start < kAlignments; ++start) {
+            const std::uint32_t expected = LiboggCrc(data.data() + start, length);
+            for (const CrcPath& path : kPaths) {
+                ASSERT_EQ(path.crc(0, data.data() + start, length), expected)
+                    << path.name << ", " << length << " bytes from " << start;
+            }
+        }
+    }
+}
+
+TEST(OggPageCrc, EveryLengthTo1100AtEveryAlignmentTo63IsLiboggs) {
+    // Every length through the wide path's threshold (256 bytes), its 64-byte registers and
+    // four of its 256-byte steps, each start within a 64-byte line.
+    constexpr std::size_t kLongest = 1100;
+    constexpr std::size_t kLineAlignments = 64;
+    Bytes data = RandomBytes(kLongest + kLineAlignments, 0x6F676734);
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+        for (std::size_t start = 0; start < kLineAlignments; ++start) {
             const std::uint32_t expected = LiboggCrc(data.data() + start, length);
             for (const CrcPath& path : kPaths) {
                 ASSERT_EQ(path.crc(0, data.data() + start, length), expected)
@@ -163,6 +191,22 @@ TEST(OggPageCrc, TheCarrylessPathIsChosenWhereTheProcessorHasIt) {
     const bool has = false;
 #endif
     EXPECT_EQ(audio::OggPageCrcUsesCarrylessMultiply(), has);
+}
+
+TEST(OggPageCrc, TheWideCarrylessPathIsChosenWhereTheProcessorHasAllItUses) {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1") &&
+                     __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
+                     __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2");
+#else
+    const bool has = false;
+#endif
+    EXPECT_EQ(audio::OggPageCrcUsesWideCarrylessMultiply(), has);
+    // Where it is chosen, the 128-bit path is there too.
+    if (has) {
+        EXPECT_TRUE(audio::OggPageCrcUsesCarrylessMultiply());
+    }
 }
 
 }  // namespace
