@@ -314,8 +314,8 @@ Bytes CrcInput() {
     return bytes;
 }
 
-// The platform's checksum, by the path this processor gets (the carry-less multiply one
-// where it has PCLMULQDQ).
+// The platform's checksum, by the path this processor gets (the 512-bit carry-less multiply
+// one where it has VPCLMULQDQ and AVX-512, the 128-bit one where it has PCLMULQDQ).
 void BM_OggPageCrc(benchmark::State& state) {
     const Bytes bytes = CrcInput();
     std::uint32_t crc = 0;
@@ -332,6 +332,33 @@ void BM_OggPageCrcPortable(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
 }
 BENCHMARK(BM_OggPageCrcPortable)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// The platform's 128-bit carry-less multiply path alone, as a processor with PCLMULQDQ but
+// without VPCLMULQDQ and AVX-512 runs it.
+void BM_OggPageCrcCarryless(benchmark::State& state) {
+    const Bytes bytes = CrcInput();
+    if (!audio::OggPageCrcUsesCarrylessMultiply()) {
+        state.SkipWithError("this processor has no PCLMULQDQ");
+        return;
+    }
+    std::uint32_t crc = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcCarryless(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_OggPageCrcCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// The platform's 512-bit carry-less multiply path alone.
+void BM_OggPageCrcWideCarryless(benchmark::State& state) {
+    const Bytes bytes = CrcInput();
+    if (!audio::OggPageCrcUsesWideCarrylessMultiply()) {
+        state.SkipWithError("this processor has no VPCLMULQDQ with AVX-512");
+        return;
+    }
+    std::uint32_t crc = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcWideCarryless(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_OggPageCrcWideCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 // libogg's checksum of the same bytes as one page: a 27-byte header and the rest its body.
 void BM_LibraryOggPageCrc(benchmark::State& state) {
@@ -412,10 +439,17 @@ int main(int argc, char** argv) {
         if (ours != peer) std::printf("Ogg page checksum: ours %08X, libogg's %08X: they differ\n", ours, peer);
         const double peer_time = reporter.open_seconds_["BM_LibraryOggPageCrc/"];
         const double peer_cpu = reporter.open_cpu_seconds_["BM_LibraryOggPageCrc/"];
-        const char* const paths[2] = {"BM_OggPageCrc/", "BM_OggPageCrcPortable/"};
-        const char* const path_names[2] = {audio::OggPageCrcUsesCarrylessMultiply() ? "carry-less multiply" : "tables",
-                                           "tables alone"};
-        for (int which = 0; which < 2; ++which) {
+        const char* const paths[4] = {"BM_OggPageCrc/", "BM_OggPageCrcPortable/", "BM_OggPageCrcCarryless/",
+                                      "BM_OggPageCrcWideCarryless/"};
+        const char* const chosen_name = audio::OggPageCrcUsesWideCarrylessMultiply() ? "512-bit carry-less multiply"
+                                        : audio::OggPageCrcUsesCarrylessMultiply()   ? "128-bit carry-less multiply"
+                                                                                     : "tables";
+        const char* const path_names[4] = {chosen_name, "tables alone", "128-bit carry-less multiply alone",
+                                           "512-bit carry-less multiply alone"};
+        const bool present[4] = {true, true, audio::OggPageCrcUsesCarrylessMultiply(),
+                                 audio::OggPageCrcUsesWideCarrylessMultiply()};
+        for (int which = 0; which < 4; ++which) {
+            if (!present[which]) continue;
             const double ours_time = reporter.open_seconds_[paths[which]];
             const double ours_cpu = reporter.open_cpu_seconds_[paths[which]];
             if (ours_time > 0 && peer_time > 0 && ours_cpu > 0 && peer_cpu > 0) {
