@@ -2,8 +2,9 @@
 // against bare libvorbisfile and libmpg123 on the same bytes in memory; the platform's
 // Ogg Vorbis open (the whole-stream check, then libvorbisfile's open) against
 // libvorbisfile's open alone, on the game's music and on a long chain of short links; and
-// the mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo.
-// Prints the decode and open ratios (ours / library) and the mixer's share of one core.
+// the mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo;
+// and the Ogg page checksum over 64 KiB against libogg's. Prints the decode, open and
+// checksum ratios (ours / library) and the mixer's share of one core.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <ogg/ogg.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/sound/sound_records.h"
+#include "platform/audio/ogg_page_crc.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/vorbis_file.h"
 #include "tools/assetgen/ogg_file.h"
@@ -297,6 +299,79 @@ void BM_MixerSixteenEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_MixerSixteenEffects);
 
+// The Ogg page checksum over 64 KiB of random bytes (the last 64 KiB of a file, as the open's
+// check scans it), whose bytes 22..25 are 0 as a page's checksum bytes are taken.
+constexpr std::size_t kCrcBytes = 64 * 1024;
+
+Bytes CrcInput() {
+    Bytes bytes(kCrcBytes);
+    std::uint32_t state = 0x6F676753u;
+    for (unsigned char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    for (std::size_t i = 22; i < 26; ++i) bytes[i] = 0;
+    return bytes;
+}
+
+// The platform's checksum, by the path this processor gets (the 512-bit carry-less multiply
+// one where it has VPCLMULQDQ and AVX-512, the 128-bit one where it has PCLMULQDQ).
+void BM_OggPageCrc(benchmark::State& state) {
+    const Bytes bytes = CrcInput();
+    std::uint32_t crc = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrc(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_OggPageCrc)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// The platform's table path alone, as a processor without PCLMULQDQ runs it.
+void BM_OggPageCrcPortable(benchmark::State& state) {
+    const Bytes bytes = CrcInput();
+    std::uint32_t crc = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcPortable(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_OggPageCrcPortable)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// The platform's 128-bit carry-less multiply path alone, as a processor with PCLMULQDQ but
+// without VPCLMULQDQ and AVX-512 runs it.
+void BM_OggPageCrcCarryless(benchmark::State& state) {
+    const Bytes bytes = CrcInput();
+    if (!audio::OggPageCrcUsesCarrylessMultiply()) {
+        state.SkipWithError("this processor has no PCLMULQDQ");
+        return;
+    }
+    std::uint32_t crc = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcCarryless(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_OggPageCrcCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// The platform's 512-bit carry-less multiply path alone.
+void BM_OggPageCrcWideCarryless(benchmark::State& state) {
+    const Bytes bytes = CrcInput();
+    if (!audio::OggPageCrcUsesWideCarrylessMultiply()) {
+        state.SkipWithError("this processor has no VPCLMULQDQ with AVX-512");
+        return;
+    }
+    std::uint32_t crc = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcWideCarryless(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_OggPageCrcWideCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// libogg's checksum of the same bytes as one page: a 27-byte header and the rest its body.
+void BM_LibraryOggPageCrc(benchmark::State& state) {
+    Bytes bytes = CrcInput();
+    ogg_page page{bytes.data(), 27, bytes.data() + 27, static_cast<long>(kCrcBytes - 27)};
+    for (auto _ : state) {
+        ogg_page_checksum_set(&page);
+        benchmark::DoNotOptimize(page.header[22]);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+}
+BENCHMARK(BM_LibraryOggPageCrc)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -351,6 +426,38 @@ int main(int argc, char** argv) {
                         "(CPU time %.3f)\n",
                         name.c_str(), static_cast<double>(Input(which).size()) / 1e6, ours * 1e3, peer * 1e3,
                         ours / peer, ours_cpu / peer_cpu);
+        }
+    }
+    {
+        // The checksums agree before their times are compared.
+        Bytes bytes = CrcInput();
+        const std::uint32_t ours = audio::OggPageCrc(0, bytes.data(), bytes.size());
+        ogg_page page{bytes.data(), 27, bytes.data() + 27, static_cast<long>(kCrcBytes - 27)};
+        ogg_page_checksum_set(&page);
+        const std::uint32_t peer = std::uint32_t{bytes[22]} | std::uint32_t{bytes[23]} << 8 |
+                                   std::uint32_t{bytes[24]} << 16 | std::uint32_t{bytes[25]} << 24;
+        if (ours != peer) std::printf("Ogg page checksum: ours %08X, libogg's %08X: they differ\n", ours, peer);
+        const double peer_time = reporter.open_seconds_["BM_LibraryOggPageCrc/"];
+        const double peer_cpu = reporter.open_cpu_seconds_["BM_LibraryOggPageCrc/"];
+        const char* const paths[4] = {"BM_OggPageCrc/", "BM_OggPageCrcPortable/", "BM_OggPageCrcCarryless/",
+                                      "BM_OggPageCrcWideCarryless/"};
+        const char* const chosen_name = audio::OggPageCrcUsesWideCarrylessMultiply() ? "512-bit carry-less multiply"
+                                        : audio::OggPageCrcUsesCarrylessMultiply()   ? "128-bit carry-less multiply"
+                                                                                     : "tables";
+        const char* const path_names[4] = {chosen_name, "tables alone", "128-bit carry-less multiply alone",
+                                           "512-bit carry-less multiply alone"};
+        const bool present[4] = {true, true, audio::OggPageCrcUsesCarrylessMultiply(),
+                                 audio::OggPageCrcUsesWideCarrylessMultiply()};
+        for (int which = 0; which < 4; ++which) {
+            if (!present[which]) continue;
+            const double ours_time = reporter.open_seconds_[paths[which]];
+            const double ours_cpu = reporter.open_cpu_seconds_[paths[which]];
+            if (ours_time > 0 && peer_time > 0 && ours_cpu > 0 && peer_cpu > 0) {
+                std::printf("Ogg page checksum of 64 KiB (%s): ours %.2f us, libogg's %.2f us, ratio %.3f (CPU time "
+                            "%.3f), %.1f times as fast\n",
+                            path_names[which], ours_time * 1e6, peer_time * 1e6, ours_time / peer_time,
+                            ours_cpu / peer_cpu, peer_time / ours_time);
+            }
         }
     }
     const double rate = reporter.items_["BM_MixerSixteenEffects"];
