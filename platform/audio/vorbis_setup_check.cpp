@@ -1,15 +1,18 @@
-// The walk over every page of an Ogg Vorbis stream, link by link, made with libogg before
-// libvorbis sees the stream: each link's header packets handed to libvorbis's header reader,
-// with a walk over the setup header's codebooks before it (bits packed least significant
-// first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
-// of entries (24 bits), then the code lengths and the lookup table, whose size follows from
-// those. The codebook walk reads nothing after the codebooks. Then the decoder is set up
-// from the link's headers once, on records of the check's own, and dropped. The links of
-// one encoder repeat the identification and setup headers byte for byte: a pair already
-// checked in this stream is not walked, read or set up from again. The walk over every page
-// is made only when the library would see more than one link: when the stream's last page,
-// found as the library finds it, is not of the first link's one stream.
+// The walk over every page of an Ogg Vorbis stream, link by link, made before libvorbis
+// sees the stream (its pages found as libogg finds them): each link's header packets handed
+// to libvorbis's header reader, with a walk over the setup header's codebooks before it
+// (bits packed least significant first): each starts with the sync pattern 0x564342, its
+// dimension (16 bits) and its number of entries (24 bits), then the code lengths and the
+// lookup table, whose size follows from those. The codebook walk reads nothing after the
+// codebooks. Then the decoder is set up from the link's headers once, on records of the
+// check's own, and dropped. The links of one encoder repeat the identification and setup
+// headers byte for byte: a pair already checked in this stream is not walked, read or set
+// up from again. The walk over every page is made only when the library would see more
+// than one link: when the stream's last page, found as the library finds it, is not of the
+// first link's one stream.
 #include "platform/audio/vorbis_setup_check.h"
+
+#include "platform/audio/ogg_page_search.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -24,32 +27,10 @@
 namespace audio {
 namespace {
 
-constexpr int kReadBytes = 4096;
 // The library gives up on a header when its next page does not start within this many
 // bytes; so does the check, and a file that is no Ogg file is not read to its end.
 constexpr long kMaxBytesBeforePage = 65536;
 constexpr long kCodebookSync = 0x564342;
-
-// The next page of the source, with the bytes skipped before it in `skipped`; false at
-// the end of the data, on a read error, or when no page starts within `max_skip` bytes.
-bool NextPage(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync, ogg_page* page, long max_skip,
-              long* skipped) {
-    *skipped = 0;
-    while (true) {
-        const long got = ogg_sync_pageseek(sync, page);
-        if (got > 0) return true;
-        if (got < 0) {
-            *skipped -= got;
-            if (*skipped >= max_skip) return false;
-            continue;
-        }
-        char* buffer = ogg_sync_buffer(sync, kReadBytes);
-        if (buffer == nullptr) return false;
-        const std::size_t read = callbacks.read(buffer, 1, kReadBytes, source);
-        if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) return false;
-        ogg_sync_wrote(sync, static_cast<long>(read));
-    }
-}
 
 // A Vorbis header packet: its type byte, then "vorbis".
 bool IsVorbisHeader(const ogg_packet& packet, int type) {
@@ -290,16 +271,14 @@ private:
 // Each link's headers are checked as it ends, the first link's as soon as they are read: a
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes before they are.
-bool LinksDecodable(void* source, const OggVorbisCallbacks& callbacks, ogg_sync_state* sync,
-                    CheckedHeaders* checked_pairs) {
+bool LinksDecodable(OggPageReader* pages, CheckedHeaders* checked_pairs) {
     LinkHeaders link(checked_pairs);
     ogg_page page;
     long skipped = 0;
     long links = 1;
     bool checked = false;  // the present link's headers were checked
     bool damaged = false;  // a later link holds bytes that are no page, or a page of no stream it named
-    while (NextPage(source, callbacks, sync, &page, links == 1 && !checked ? kMaxBytesBeforePage : LONG_MAX,
-                    &skipped)) {
+    while (pages->Next(&page, links == 1 && !checked ? kMaxBytesBeforePage : LONG_MAX, &skipped)) {
         const int serial = ogg_page_serialno(&page);
         const bool bos = ogg_page_bos(&page) != 0;
         damaged = damaged || (links > 1 && skipped > 0);
@@ -336,13 +315,12 @@ enum class FirstLink {
 // on, checked as the walk over every page checks them.
 FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, CheckedHeaders* checked_pairs,
                          int* serial) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
+    OggPageReader pages(source, callbacks);
     LinkHeaders link(checked_pairs);
     ogg_page page;
     long skipped = 0;
     FirstLink found = FirstLink::kRefused;
-    while (NextPage(source, callbacks, &sync, &page, kMaxBytesBeforePage, &skipped)) {
+    while (pages.Next(&page, kMaxBytesBeforePage, &skipped)) {
         const bool bos = ogg_page_bos(&page) != 0;
         // A BOS page of another stream after the first pages, before the headers are read,
         // ends the link with its headers unread.
@@ -355,47 +333,6 @@ FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, Chec
                                                                                  : FirstLink::kOtherwise;
         break;
     }
-    ogg_sync_clear(&sync);
-    return found;
-}
-
-// The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
-// only when those hold no page) and takes the last page found in it, reading forwards from
-// where the piece starts, as the stream's end.
-constexpr long kEndPieceBytes = 65536;
-
-// The serial number of the last page that starts in the source's last kEndPieceBytes,
-// found as the library finds it; false when there is none there (or the source cannot be
-// read), and when the piece would start before `start` (anywhere but at 0).
-bool LastPageSerial(void* source, const OggVorbisCallbacks& callbacks, long start, int* serial) {
-    if (callbacks.seek(source, 0, SEEK_END) != 0) return false;
-    const long end = callbacks.tell(source);
-    if (end < 0) return false;
-    long begin = end - kEndPieceBytes;
-    if (begin < start) {
-        if (start != 0) return false;
-        begin = 0;
-    }
-    if (callbacks.seek(source, begin, SEEK_SET) != 0) return false;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    ogg_page page;
-    bool found = false;
-    for (long at = begin; at < end;) {
-        char* buffer = ogg_sync_buffer(&sync, kReadBytes);
-        if (buffer == nullptr) break;
-        const std::size_t read = callbacks.read(buffer, 1, kReadBytes, source);
-        if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) break;
-        ogg_sync_wrote(&sync, static_cast<long>(read));
-        at += static_cast<long>(read);
-        for (long got; (got = ogg_sync_pageseek(&sync, &page)) != 0;) {
-            if (got > 0) {
-                *serial = ogg_page_serialno(&page);
-                found = true;
-            }
-        }
-    }
-    ogg_sync_clear(&sync);
     return found;
 }
 
@@ -414,15 +351,13 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     // (it skips the pages of serial numbers it does not know), so only the first link's
     // headers matter, and those passed.
     int last_serial = 0;
-    if (first == FirstLink::kOneStream && LastPageSerial(source, callbacks, back, &last_serial) &&
+    if (first == FirstLink::kOneStream && OggLastPageSerial(source, callbacks, back, &last_serial) &&
         last_serial == first_serial) {
         return callbacks.seek(source, back, SEEK_SET) == 0;
     }
     if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    const bool decodable = LinksDecodable(source, callbacks, &sync, &checked_pairs);
-    ogg_sync_clear(&sync);
+    OggPageReader pages(source, callbacks);
+    const bool decodable = LinksDecodable(&pages, &checked_pairs);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
 }
 
