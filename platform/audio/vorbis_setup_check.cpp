@@ -2,14 +2,13 @@
 // sees the stream (its pages found as libogg finds them): each link's header packets handed
 // to libvorbis's header reader, with a walk over the setup header's codebooks before it
 // (bits packed least significant first): each starts with the sync pattern 0x564342, its
-// dimension (16 bits) and its number of entries (24 bits), then the code lengths and the
-// lookup table, whose size follows from those. The codebook walk reads nothing after the
-// codebooks. Then the decoder is set up from the link's headers once, on records of the
-// check's own, and dropped. The links of one encoder repeat the identification and setup
-// headers byte for byte: a pair already checked in this stream is not walked, read or set
-// up from again. The walk over every page is made only when the library would see more
-// than one link: when the stream's last page, found as the library finds it, is not of the
-// first link's one stream.
+// dimension (16 bits) and its number of entries (24 bits), then the code lengths, which
+// must make a complete prefix code, and the lookup table, whose size follows from those.
+// The codebook walk reads nothing after the codebooks. The links of one encoder repeat the
+// identification and setup headers byte for byte: a pair already checked in this stream
+// is not walked or read again. The walk over every page is made only when the library
+// would see more than one link: when the stream's last page, found as the library finds
+// it, is not of the first link's one stream.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/ogg_page_search.h"
@@ -64,57 +63,196 @@ std::uint64_t Lookup1Values(long entries, long dimensions) {
     return values;
 }
 
-// Walks the codebooks of a setup header packet; false at a codebook of dimension 0 and at
-// one that does not parse or runs past the packet's end.
+// The code lengths of one codebook's used entries. The decoder builds each codebook's
+// table of codewords from them, and cannot where they make no complete prefix code: where
+// the codewords of those lengths would not fit in the code tree (the sum of 2^-length over
+// the entries above 1), or would leave a part of it with no entry (below 1). A codebook of
+// one used entry is taken only where its length is 1 bit, and one of none has no table.
+class CodeLengths {
+public:
+    // `count` entries of `length` bits (1 to 32).
+    void Add(int length, std::uint32_t count) { entries_[length] += count; }
+    bool MakeACompletePrefixCode() const {
+        // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays
+        // below 2^57 (fewer than 2^24 entries of at most 2^32 leaves each).
+        std::uint64_t used = 0;
+        std::uint64_t leaves = 0;
+        for (int length = 1; length <= 32; ++length) {
+            used += entries_[length];
+            leaves += static_cast<std::uint64_t>(entries_[length]) << (32 - length);
+        }
+        if (used == 1) return entries_[1] == 1;
+        return used == 0 || leaves == (std::uint64_t{1} << 32);
+    }
+
+private:
+    std::uint32_t entries_[33] = {};  // by length
+};
+
+// Fields of a packet, least significant bit first. A read past the packet's end gives -1
+// and leaves the reader past the end for good.
+class PacketBits {
+public:
+    PacketBits(const unsigned char* data, long bytes) : data_(data), bits_(static_cast<std::uint64_t>(bytes) * 8) {}
+
+    // The next `count` bits (0 to 32).
+    long Read(int count) {
+        if (at_ + static_cast<std::uint64_t>(count) > bits_) {
+            at_ = bits_ + 1;
+            return -1;
+        }
+        const auto value = static_cast<long>((Window(at_ >> 3) >> (at_ & 7)) & ((std::uint64_t{1} << count) - 1));
+        at_ += static_cast<std::uint64_t>(count);
+        return value;
+    }
+    // The code lengths of `entries` entries (a 5-bit length less one for each, or for each
+    // whose 1-bit flag before it is set) into `lengths`; false when they run past the end.
+    bool ReadLengths(long entries, bool sparse, CodeLengths* lengths) {
+        // Where 8 bytes can be loaded at once: up to 8 bytes before the end.
+        const std::uint64_t bytes = bits_ >> 3;
+        const std::uint64_t fast_until = bytes >= 8 ? (bytes - 8) * 8 : 0;
+        // By length less one, in four tables so that runs of one length do not wait on
+        // each other's counts.
+        std::uint32_t counts[4][32] = {};
+        std::uint64_t at = at_;
+        long entry = 0;
+        if (sparse) {
+            // Runs of unused entries (a 0 bit each), each followed by a used one (a 1 bit,
+            // then its length), taken from each load of 57 bits while they fit. A 1 bit put
+            // after the 57 stops a run at the end of what was loaded, and stays the highest
+            // bit as the window is taken from: what is left of it is below that bit.
+            constexpr std::uint64_t kStop = std::uint64_t{1} << 57;
+            while (entry < entries && at <= fast_until) {
+                std::uint64_t window;
+                std::memcpy(&window, data_ + (at >> 3), 8);  // little-endian, as the packing is
+                window = ((window >> (at & 7)) & (kStop - 1)) | kStop;
+                while (true) {
+                    const long unused = __builtin_ctzll(window);
+                    if (unused >= entries - entry) {
+                        // The book's last entries are unused: its run ends in this window.
+                        window >>= entries - entry;
+                        entry = entries;
+                        break;
+                    }
+                    window >>= unused;
+                    entry += unused;
+                    if (window < 64) break;  // the next used entry's 6 bits are not all loaded
+                    ++counts[entry & 3][(window >> 1) & 31];
+                    window >>= 6;
+                    ++entry;
+                }
+                at += 57 - static_cast<std::uint64_t>(63 - __builtin_clzll(window));
+            }
+        } else {
+            // Eleven lengths from each load: 55 of its at least 57 bits.
+            for (; entries - entry >= 11 && at <= fast_until; entry += 11) {
+                std::uint64_t window;
+                std::memcpy(&window, data_ + (at >> 3), 8);
+                window >>= at & 7;
+                for (int i = 0; i < 11; ++i, window >>= 5) ++counts[i & 3][window & 31];
+                at += 55;
+            }
+            for (; entry < entries && at <= fast_until; ++entry) {
+                std::uint64_t window;
+                std::memcpy(&window, data_ + (at >> 3), 8);
+                ++counts[0][(window >> (at & 7)) & 31];
+                at += 5;
+            }
+        }
+        at_ = at;
+        // Near the end: one field at a time, with the end in view.
+        for (; entry < entries; ++entry) {
+            const long used = sparse ? Read(1) : 1;
+            const long length = used == 1 ? Read(5) : 0;
+            if (used < 0 || length < 0) return false;
+            if (used == 1) ++counts[0][length];
+        }
+        for (int length = 1; length <= 32; ++length) {
+            const int i = length - 1;
+            lengths->Add(length, counts[0][i] + counts[1][i] + counts[2][i] + counts[3][i]);
+        }
+        return true;
+    }
+
+    // Skips `count` bits; false when they run past the end.
+    bool Skip(std::uint64_t count) {
+        if (count > Left()) {
+            at_ = bits_ + 1;
+            return false;
+        }
+        at_ += count;
+        return true;
+    }
+    // Bits not read yet (0 once a read ran past the end).
+    std::uint64_t Left() const { return at_ < bits_ ? bits_ - at_ : 0; }
+    bool Overrun() const { return at_ > bits_; }
+
+private:
+    // The packet's 8 bytes from `byte` on (as many as there are), the first lowest.
+    std::uint64_t Window(std::uint64_t byte) const {
+        std::uint64_t window = 0;
+        if (byte + 8 <= bits_ >> 3) {
+            std::memcpy(&window, data_ + byte, 8);  // little-endian, as the packing is
+        } else {
+            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
+        }
+        return window;
+    }
+
+    const unsigned char* data_;
+    std::uint64_t bits_;
+    std::uint64_t at_ = 0;
+};
+
+// Walks the codebooks of a setup header packet; false at a codebook of dimension 0, at one
+// whose code lengths make no complete prefix code, and at one that does not parse or runs
+// past the packet's end.
 bool CodebooksDecodable(const ogg_packet& setup) {
-    if (setup.bytes > INT_MAX / 8) return false;
-    oggpack_buffer bits;
-    oggpack_readinit(&bits, setup.packet, static_cast<int>(setup.bytes));
-    const long packet_bits = setup.bytes * 8;
-    // Bits not read yet; negative once a read ran past the end.
-    const auto left = [&] { return packet_bits - oggpack_bits(&bits); };
-    oggpack_adv(&bits, 7 * 8);  // the type byte and "vorbis"
-    const long count = oggpack_read(&bits, 8) + 1;
-    if (left() < 0) return false;
+    if (setup.bytes < 7) return false;
+    PacketBits bits(setup.packet, setup.bytes);
+    bits.Skip(7 * 8);  // the type byte and "vorbis"
+    const long count = bits.Read(8) + 1;
+    if (bits.Overrun()) return false;
     for (long book = 0; book < count; ++book) {
-        if (oggpack_read(&bits, 24) != kCodebookSync) return false;
-        const long dimensions = oggpack_read(&bits, 16);
-        const long entries = oggpack_read(&bits, 24);
+        if (bits.Read(24) != kCodebookSync) return false;
+        const long dimensions = bits.Read(16);
+        const long entries = bits.Read(24);
         if (dimensions <= 0 || entries < 0) return false;
-        const long ordered = oggpack_read(&bits, 1);
+        const long ordered = bits.Read(1);
+        CodeLengths lengths;
         if (ordered == 0) {
             // A 5-bit length for each entry, or for each entry whose 1-bit flag is set.
-            const long sparse = oggpack_read(&bits, 1);
-            if (sparse < 0 || entries * (sparse != 0 ? 1 : 5) > left()) return false;
-            for (long entry = 0; entry < entries; ++entry) {
-                if (sparse == 0 || oggpack_read(&bits, 1) == 1) oggpack_adv(&bits, 5);
-            }
+            const long sparse = bits.Read(1);
+            if (sparse < 0 || static_cast<std::uint64_t>(entries) * (sparse != 0 ? 1 : 5) > bits.Left()) return false;
+            if (!bits.ReadLengths(entries, sparse != 0, &lengths)) return false;
         } else if (ordered == 1) {
             // Runs of entries, each one bit longer than the last, from a 5-bit first length.
-            long length = oggpack_read(&bits, 5) + 1;
+            long length = bits.Read(5) + 1;
             for (long entry = 0; entry < entries; ++length) {
-                if (length > 32) return false;
-                const long run = oggpack_read(&bits, BitsOf(entries - entry));
+                if (length < 1 || length > 32) return false;
+                const long run = bits.Read(BitsOf(entries - entry));
                 if (run < 0 || run > entries - entry) return false;
+                lengths.Add(static_cast<int>(length), static_cast<std::uint32_t>(run));
                 entry += run;
             }
         } else {
             return false;
         }
-        const long lookup = oggpack_read(&bits, 4);
+        if (bits.Overrun() || !lengths.MakeACompletePrefixCode()) return false;
+        const long lookup = bits.Read(4);
         if (lookup == 1 || lookup == 2) {
-            oggpack_adv(&bits, 32 + 32);  // minimum and delta
-            const long value_bits = oggpack_read(&bits, 4) + 1;
-            oggpack_adv(&bits, 1);  // sequence flag
+            bits.Skip(32 + 32);  // minimum and delta
+            const long value_bits = bits.Read(4) + 1;
+            bits.Skip(1);  // sequence flag
+            if (bits.Overrun()) return false;
             const std::uint64_t values = lookup == 1 ? Lookup1Values(entries, dimensions)
                                                      : static_cast<std::uint64_t>(entries) * dimensions;
-            const long rest = left();
-            if (rest < 0 || values * value_bits > static_cast<std::uint64_t>(rest)) return false;
-            oggpack_adv(&bits, static_cast<int>(values * value_bits));
+            // (values below 2^40, value_bits at most 16: no wrap)
+            if (!bits.Skip(values * static_cast<std::uint64_t>(value_bits))) return false;
         } else if (lookup != 0) {
             return false;
         }
-        if (left() < 0) return false;
+        if (bits.Overrun()) return false;
     }
     return true;
 }
@@ -202,12 +340,11 @@ public:
     }
 
     bool HeadersRead() const { return headers_ == 3; }
-    // Whether the three headers were read and the decoder sets up from them.
+    // Whether the three headers were read (and passed, as they came out): the pair of
+    // identification and setup headers is then known to the stream's later links.
     bool Decodable() {
         if (headers_ != 3) return false;
-        if (known_) return true;
-        if (!DecoderSetsUp()) return false;
-        checked_->Add(pair_);
+        if (!known_) checked_->Add(pair_);
         known_ = true;
         return true;
     }
@@ -224,15 +361,6 @@ public:
     bool Names(int serial) const { return std::binary_search(serials_.begin(), serials_.end(), serial); }
 
 private:
-    // The decoder's set-up builds each codebook's code table; it fails on one that is no
-    // prefix code. Tried once, on records of the check's own, and dropped.
-    bool DecoderSetsUp() {
-        vorbis_dsp_state dsp;
-        if (vorbis_synthesis_init(&dsp, &info_) != 0) return false;
-        vorbis_dsp_clear(&dsp);
-        return true;
-    }
-
     void Init() {
         ogg_stream_init(&stream_, 0);
         vorbis_info_init(&info_);

@@ -20,9 +20,10 @@ namespace audio {
 // its data, once. True when
 // each link (a group of first, BOS, pages and the pages after them; a BOS page of a stream
 // the link did not start begins the next) has a Vorbis stream whose three header packets
-// read whole, with no codebook of dimension 0 in the setup header, and a decoder can be set
-// up from the three (the library's own set-up, tried on a record of its own, once for each
-// distinct pair of identification and setup headers); when, past the first link, no bytes
+// read whole, with no codebook of dimension 0 in the setup header and none whose used
+// entries' code lengths make no complete prefix code (the sum of 2^-length over them other
+// than 1; one used entry only where its length is 1; none at all is taken), as the
+// decoder's set-up needs; when, past the first link, no bytes
 // between pages are skipped and every page belongs to a stream that its link's first pages
 // started; and when each link between the first and the last has a page of its Vorbis
 // stream, after the page its setup header ends on, whose granule position is not -1.
