@@ -1,14 +1,14 @@
-// The walk over every page of an Ogg Vorbis stream, link by link, made before libvorbis
-// sees the stream (its pages found as libogg finds them): each link's header packets handed
-// to libvorbis's header reader, with a walk over the setup header's codebooks before it
-// (bits packed least significant first): each starts with the sync pattern 0x564342, its
-// dimension (16 bits) and its number of entries (24 bits), then the code lengths, which
-// must make a complete prefix code, and the lookup table, whose size follows from those.
-// The codebook walk reads nothing after the codebooks. The links of one encoder repeat the
-// identification and setup headers byte for byte: a pair already checked in this stream
-// is not walked or read again. The walk over every page is made only when the library
-// would see more than one link: when the stream's last page, found as the library finds
-// it, is not of the first link's one stream.
+// The check made before libvorbis sees an Ogg Vorbis stream. The first link's pages are
+// read up to its setup header, whose codebooks are walked (bits packed least significant
+// first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
+// of entries (24 bits), then the code lengths, which must make a complete prefix code, and
+// the lookup table, whose size follows from those. The walk reads nothing after the
+// codebooks. Then the stream's last page is found as the library finds it: when it is of
+// the first link's one stream, the library takes the stream as that one link and reads the
+// rest of its headers itself. Otherwise every page is walked, link by link, each link's header packets handed
+// to libvorbis's header reader (after the codebook walk, for the setup header); the links
+// of one encoder repeat the identification and setup headers byte for byte, and a pair
+// already read in this stream is not read again.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/ogg_page_search.h"
@@ -280,6 +280,12 @@ private:
     std::size_t next_ = 0;  // the pair to give way next once all are held
 };
 
+// How a link's header packets are checked: each read by libvorbis's header reader, as the
+// library will read it, or only the setup header's codebooks walked (the library reads the
+// rest, and fails on what it refuses without keeping anything, on a stream it takes as one
+// link).
+enum class HeaderReading { kWithTheLibrarysReader, kCodebooksOnly };
+
 // One link's header check, fed the link's pages in order. Its first (BOS) pages name the
 // link's streams; among them the first whose first packet is a Vorbis identification
 // header is the link's Vorbis stream, whose next two packets are the comment and setup
@@ -288,7 +294,10 @@ private:
 // of identification and setup headers was checked before.
 class LinkHeaders {
 public:
-    explicit LinkHeaders(CheckedHeaders* checked) : checked_(checked) { Init(); }
+    explicit LinkHeaders(CheckedHeaders* checked, HeaderReading reading = HeaderReading::kWithTheLibrarysReader)
+        : checked_(reading == HeaderReading::kCodebooksOnly ? nullptr : checked), reading_(reading) {
+        Init();
+    }
     ~LinkHeaders() { Clear(); }
     LinkHeaders(const LinkHeaders&) = delete;
     LinkHeaders& operator=(const LinkHeaders&) = delete;
@@ -317,8 +326,8 @@ public:
             ogg_stream_pagein(&stream_, page);
             found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
             if (!found_) return true;
-            if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
-            pair_.assign(packet.packet, packet.packet + packet.bytes);
+            if (!ReadHeader(&packet)) return false;
+            if (checked_ != nullptr) pair_.assign(packet.packet, packet.packet + packet.bytes);
             vorbis_serial_ = serial;
             headers_ = 1;
         } else if (serial == vorbis_serial_ && headers_ < 3) {
@@ -329,12 +338,12 @@ public:
             if (got == 0) break;
             if (got < 0) return false;  // a gap among the headers
             if (++headers_ == 3) {
-                pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
-                known_ = checked_->Holds(pair_);
+                if (checked_ != nullptr) pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
+                known_ = checked_ != nullptr && checked_->Holds(pair_);
                 if (known_) break;
                 if (!(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
             }
-            if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+            if (!ReadHeader(&packet)) return false;
         }
         return true;
     }
@@ -344,7 +353,7 @@ public:
     // identification and setup headers is then known to the stream's later links.
     bool Decodable() {
         if (headers_ != 3) return false;
-        if (!known_) checked_->Add(pair_);
+        if (!known_ && checked_ != nullptr) checked_->Add(pair_);
         known_ = true;
         return true;
     }
@@ -361,10 +370,20 @@ public:
     bool Names(int serial) const { return std::binary_search(serials_.begin(), serials_.end(), serial); }
 
 private:
+    // The header reader of libvorbis, unless the check leaves the headers to the library's
+    // open (which then reads them, and fails without keeping anything when they are wrong).
+    bool ReadHeader(ogg_packet* packet) {
+        return !ReadsHeaders() || vorbis_synthesis_headerin(&info_, &comment_, packet) == 0;
+    }
+
+    bool ReadsHeaders() const { return reading_ == HeaderReading::kWithTheLibrarysReader; }
+
     void Init() {
         ogg_stream_init(&stream_, 0);
-        vorbis_info_init(&info_);
-        vorbis_comment_init(&comment_);
+        if (ReadsHeaders()) {
+            vorbis_info_init(&info_);
+            vorbis_comment_init(&comment_);
+        }
         serials_.clear();
         first_pages_ = true;
         found_ = false;
@@ -375,8 +394,10 @@ private:
         positioned_ = false;
     }
     void Clear() {
-        vorbis_comment_clear(&comment_);
-        vorbis_info_clear(&info_);
+        if (ReadsHeaders()) {
+            vorbis_comment_clear(&comment_);
+            vorbis_info_clear(&info_);
+        }
         ogg_stream_clear(&stream_);
     }
 
@@ -388,7 +409,8 @@ private:
     bool found_;
     int vorbis_serial_;
     int headers_;
-    CheckedHeaders* checked_;
+    CheckedHeaders* checked_;  // none where the headers are left to the library
+    HeaderReading reading_;
     std::vector<unsigned char> pair_;  // the identification header, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
@@ -434,17 +456,17 @@ bool LinksDecodable(OggPageReader* pages, CheckedHeaders* checked_pairs) {
 
 // What the first link's check found.
 enum class FirstLink {
-    kRefused,     // its headers are refused, as the walk over every page refuses them
-    kOneStream,   // its headers passed, and its first pages started one stream, `serial`
-    kOtherwise,   // its headers passed; it starts more than one stream (or they end on a first page)
+    kRefused,     // its headers are incomplete, or its codebooks are refused
+    kOneStream,   // its codebooks passed, and its first pages started one stream, `serial`
+    kOtherwise,   // its codebooks passed; it starts more than one stream (or they end on a first page)
 };
 
 // The first link's pages from the source's position up to the page its setup header ends
-// on, checked as the walk over every page checks them.
-FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, CheckedHeaders* checked_pairs,
-                         int* serial) {
+// on, taken as the walk over every page takes them, with only the setup header's codebooks
+// walked: where the library takes the stream as this one link, it reads the headers itself.
+FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, int* serial) {
     OggPageReader pages(source, callbacks);
-    LinkHeaders link(checked_pairs);
+    LinkHeaders link(nullptr, HeaderReading::kCodebooksOnly);
     ogg_page page;
     long skipped = 0;
     FirstLink found = FirstLink::kRefused;
@@ -470,20 +492,21 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
     const long back = callbacks.tell(source);
     if (back < 0) return false;
-    CheckedHeaders checked_pairs;
     int first_serial = 0;
-    const FirstLink first = CheckFirstLink(source, callbacks, &checked_pairs, &first_serial);
+    const FirstLink first = CheckFirstLink(source, callbacks, &first_serial);
     if (first == FirstLink::kRefused) return false;
     // When the stream's last page belongs to the first link's one stream, the library takes
     // the stream as that one link: it reads no later link's headers, on opening or reading
     // (it skips the pages of serial numbers it does not know), so only the first link's
-    // headers matter, and those passed.
+    // codebooks matter, and those passed; the library's open reads the rest of its headers,
+    // and fails on them without keeping anything.
     int last_serial = 0;
     if (first == FirstLink::kOneStream && OggLastPageSerial(source, callbacks, back, &last_serial) &&
         last_serial == first_serial) {
         return callbacks.seek(source, back, SEEK_SET) == 0;
     }
     if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
+    CheckedHeaders checked_pairs;
     OggPageReader pages(source, callbacks);
     const bool decodable = LinksDecodable(&pages, &checked_pairs);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
