@@ -3,9 +3,10 @@
 // first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
 // of entries (24 bits), then the code lengths, which must make a complete prefix code, and
 // the lookup table, whose size follows from those. The walk reads nothing after the
-// codebooks. Then the stream's last page is found as the library finds it: when it is of
-// the first link's one stream, the library takes the stream as that one link and reads the
-// rest of its headers itself. Otherwise every page is walked, link by link, each link's header packets handed
+// codebooks, and a setup header that passed it lately is not walked again. Then the
+// stream's last page is found as the library finds it: when it is of the first link's one
+// stream, the library takes the stream as that one link and reads the rest of its headers
+// itself. Otherwise every page is walked, link by link, each link's header packets handed
 // to libvorbis's header reader (after the codebook walk, for the setup header); the links
 // of one encoder repeat the identification and setup headers byte for byte, and a pair
 // already read in this stream is not read again.
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace audio {
@@ -257,6 +259,52 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
+// The setup headers whose codebooks passed, remembered for the whole process (the last
+// few distinct ones, compared byte for byte): the files of one encoder at one setting share
+// one setup header, and the walk over its codebooks is the longest part of the check of a
+// one-link file. Checks on several threads share it.
+class PassedSetupHeaders {
+public:
+    bool Holds(const ogg_packet& setup) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        for (const std::vector<unsigned char>& header : headers_) {
+            if (header.size() == static_cast<std::size_t>(setup.bytes) &&
+                std::memcmp(header.data(), setup.packet, header.size()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void Add(const ogg_packet& setup) {
+        if (setup.bytes > kLongestKept) return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        std::vector<unsigned char>& slot = headers_[next_];
+        slot.assign(setup.packet, setup.packet + setup.bytes);
+        next_ = (next_ + 1) % kHeaders;
+    }
+
+private:
+    static constexpr std::size_t kHeaders = 8;
+    static constexpr long kLongestKept = 65536;
+    std::mutex lock_;
+    std::vector<unsigned char> headers_[kHeaders];  // empty where none is kept yet
+    std::size_t next_ = 0;                          // the slot to take next
+};
+
+// Never destroyed: a check made while the process ends still finds it.
+PassedSetupHeaders& PassedSetups() {
+    static auto* const passed = new PassedSetupHeaders;
+    return *passed;
+}
+
+// CodebooksDecodable, walked once for each distinct setup header in a while.
+bool SetupCodebooksDecodable(const ogg_packet& setup) {
+    if (PassedSetups().Holds(setup)) return true;
+    if (!CodebooksDecodable(setup)) return false;
+    PassedSetups().Add(setup);
+    return true;
+}
+
 // The identification and setup headers (one after the other) of the links whose headers
 // passed, the last few distinct pairs: the setup's reading and the decoder's set-up depend
 // on those two packets alone.
@@ -341,7 +389,7 @@ public:
                 if (checked_ != nullptr) pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
                 known_ = checked_ != nullptr && checked_->Holds(pair_);
                 if (known_) break;
-                if (!(IsVorbisHeader(packet, 5) && CodebooksDecodable(packet))) return false;
+                if (!(IsVorbisHeader(packet, 5) && SetupCodebooksDecodable(packet))) return false;
             }
             if (!ReadHeader(&packet)) return false;
         }

@@ -312,37 +312,10 @@ Library LibrarySetsUp(const Headers& headers, const Bytes& setup) {
     return result;
 }
 
-// A memory source for the platform's reader.
-struct MemorySource {
-    const Bytes* bytes;
-    std::int64_t at;
-};
-
-std::size_t MemoryRead(void* buffer, std::size_t size, std::size_t count, void* source) {
-    auto* s = static_cast<MemorySource*>(source);
-    if (size == 0) return 0;
-    const auto left = static_cast<std::size_t>(static_cast<std::int64_t>(s->bytes->size()) - s->at);
-    const std::size_t n = std::min(size * count, left) / size;
-    std::memcpy(buffer, s->bytes->data() + s->at, n * size);
-    s->at += static_cast<std::int64_t>(n * size);
-    return n;
-}
-
-int MemorySeek(void* source, std::int64_t offset, int origin) {
-    auto* s = static_cast<MemorySource*>(source);
-    const auto size = static_cast<std::int64_t>(s->bytes->size());
-    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
-    if (base + offset < 0 || base + offset > size) return -1;
-    s->at = base + offset;
-    return 0;
-}
-
-long MemoryTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->at); }
-
 // Whether the platform's open gives a reader for `file`.
 bool PlatformOpens(const Bytes& file) {
-    MemorySource source{&file, 0};
-    OggVorbisReader* reader = OggVorbisOpen(&source, {&MemoryRead, &MemorySeek, nullptr, &MemoryTell});
+    OggMemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
     if (reader == nullptr) return false;
     OggVorbisClose(reader);
     return true;
@@ -779,6 +752,37 @@ TEST(CodebookLengths, NamedTablesAreAnsweredAsTheLibrarysDecoderSetUpAnswersThem
         EXPECT_EQ(answers.library, table.sets_up ? Library::kSetsUp : Library::kSetUpRefused)
             << table.name << ", book " << book->index;
         EXPECT_EQ(answers.opens, table.sets_up) << table.name << ", book " << book->index;
+    }
+}
+
+}  // namespace
+}  // namespace sound_test
+
+namespace sound_test {
+namespace {
+
+// The check remembers the setup headers that passed, for the whole process: a file whose
+// setup header is one that passed differs from it in no byte, and one of the same length
+// that differs in one codebook's code lengths or dimension is walked and refused, before
+// and after the one that passed is opened again; ten setup headers that passed (more than
+// are remembered) leave each file answered as before.
+TEST(CodebookLengths, ASetupHeaderThatPassedLetsNoOtherOfItsLengthPass) {
+    const Bytes good = EncodeStereoOggVorbis(4410);
+    Bytes no_prefix_code = good;
+    ASSERT_TRUE(SetFirstCodebookLengthsToOne(no_prefix_code));
+    Bytes dimension_0 = good;
+    SetFirstCodebookDimension(dimension_0, 0);
+    ASSERT_EQ(no_prefix_code.size(), good.size());
+    ASSERT_EQ(dimension_0.size(), good.size());
+    std::vector<Bytes> others;
+    for (int i = 0; i < 10; ++i) others.push_back(EncodeStereoOggVorbis(4410, 8000 + 4000 * i));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(PlatformOpens(good));
+        EXPECT_FALSE(PlatformOpens(no_prefix_code));
+        EXPECT_FALSE(PlatformOpens(dimension_0));
+        EXPECT_TRUE(PlatformOpens(good));
+        for (const Bytes& other : others) EXPECT_TRUE(PlatformOpens(other));
     }
 }
 

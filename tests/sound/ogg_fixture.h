@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "platform/vorbis_file.h"
 #include "tests/sound/sound_fixture.h"
 #include "tools/assetgen/ogg_file.h"
 
@@ -35,6 +38,35 @@ inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050, int serial = 0x
     // an earlier audio page has given it the stream's start.
     return EncodeOggVorbis(channels, {rate, 0.1f, serial, 4});
 }
+
+// An Ogg Vorbis file in memory as a source for the platform's reader (`OggVorbisOpen`).
+struct OggMemorySource {
+    const Bytes* bytes;
+    std::int64_t at;
+};
+
+inline std::size_t OggMemoryRead(void* buffer, std::size_t size, std::size_t count, void* source) {
+    auto* s = static_cast<OggMemorySource*>(source);
+    if (size == 0) return 0;
+    const auto left = static_cast<std::size_t>(static_cast<std::int64_t>(s->bytes->size()) - s->at);
+    const std::size_t n = std::min(size * count, left) / size;
+    std::memcpy(buffer, s->bytes->data() + s->at, n * size);
+    s->at += static_cast<std::int64_t>(n * size);
+    return n;
+}
+
+inline int OggMemorySeek(void* source, std::int64_t offset, int origin) {
+    auto* s = static_cast<OggMemorySource*>(source);
+    const auto size = static_cast<std::int64_t>(s->bytes->size());
+    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
+    if (base + offset < 0 || base + offset > size) return -1;
+    s->at = base + offset;
+    return 0;
+}
+
+inline long OggMemoryTell(void* source) { return static_cast<long>(static_cast<OggMemorySource*>(source)->at); }
+
+inline constexpr OggVorbisCallbacks kOggMemoryCallbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
 
 // The page's length as its own header gives it (header, segment table and body), cut at
 // the end of the file; 0 when not even the fixed header is there.

@@ -330,42 +330,15 @@ int HeaderRefusedByLibvorbis(const Bytes& file) {
 
 // ---- the platform's reader over memory --------------------------------------------------------
 
-struct MemorySource {
-    const Bytes* bytes;
-    long at;
-};
-
-std::size_t MemoryRead(void* buffer, std::size_t size, std::size_t count, void* source) {
-    auto* s = static_cast<MemorySource*>(source);
-    const std::size_t left = s->bytes->size() - static_cast<std::size_t>(s->at);
-    const std::size_t n = size == 0 ? 0 : std::min(size * count, left) / size;
-    std::memcpy(buffer, s->bytes->data() + s->at, n * size);
-    s->at += static_cast<long>(n * size);
-    return n;
-}
-
-int MemorySeek(void* source, std::int64_t offset, int origin) {
-    auto* s = static_cast<MemorySource*>(source);
-    const auto size = static_cast<std::int64_t>(s->bytes->size());
-    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
-    if (base + offset < 0 || base + offset > size) return -1;
-    s->at = static_cast<long>(base + offset);
-    return 0;
-}
-
-long MemoryTell(void* source) { return static_cast<MemorySource*>(source)->at; }
-
-const OggVorbisCallbacks kMemoryCallbacks = {&MemoryRead, &MemorySeek, nullptr, &MemoryTell};
-
 bool CheckPasses(const Bytes& file) {
-    MemorySource source{&file, 0};
-    return audio::VorbisStreamDecodable(&source, kMemoryCallbacks);
+    OggMemorySource source{&file, 0};
+    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks);
 }
 
 // Whether the platform's open gives a reader (closed again at once).
 bool Opens(const Bytes& file) {
-    MemorySource source{&file, 0};
-    OggVorbisReader* reader = OggVorbisOpen(&source, kMemoryCallbacks);
+    OggMemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
     OggVorbisClose(reader);
     return reader != nullptr;
 }
@@ -540,8 +513,8 @@ TEST(RefusedHeaders, TheUndamagedFileLoads) {
     EXPECT_LT(layout.mapping_floor, layout.mode_mapping);
     EXPECT_EQ(OggSetupHeaderAt(file), CommentAt(file) + CommentBytes(file));
     EXPECT_TRUE(CheckPasses(file));
-    MemorySource source{&file, 0};
-    OggVorbisReader* reader = OggVorbisOpen(&source, kMemoryCallbacks);
+    OggMemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(OggVorbisLinks(reader), 1);
     EXPECT_EQ(OggVorbisPcmTotal(reader, -1), 11025);
