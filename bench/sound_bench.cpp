@@ -1,7 +1,8 @@
 // The sound converter's decode of the game's music (Ogg Vorbis) and of MPEG audio
 // against bare libvorbisfile and libmpg123 on the same bytes in memory; the platform's
 // Ogg Vorbis open (the whole-stream check, then libvorbisfile's open) against
-// libvorbisfile's open alone, on the game's music and on a long chain of short links; and
+// libvorbisfile's open alone, on the game's music, on a long chain of short links and on
+// files of distinct setup headers, apart and taken in turn; and
 // the mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo;
 // and the Ogg page checksum over 64 KiB against libogg's. Prints the decode, open and
 // checksum ratios (ours / library) and the mixer's share of one core.
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "engine/sound/sound_records.h"
 #include "platform/audio/ogg_page_crc.h"
 #include "platform/audio/sound_mixer.h"
@@ -238,6 +240,79 @@ void BM_LibraryOggOpen(benchmark::State& state) {
 BENCHMARK(BM_LibraryOggOpen)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(1)->MinTime(2)->Unit(
     benchmark::kMillisecond);
 
+// 16 two-second stereo files of 16 encoder settings (qualities 0 to 0.75 at 22,050 and
+// 44,100 Hz), each with a setup header of its own: more than the check remembers, so that
+// opened one after another, each is checked as a file never seen before.
+const std::vector<Bytes>& DistinctSetupFiles() {
+    static const std::vector<Bytes> files = [] {
+        std::vector<Bytes> made;
+        for (int i = 0; i < 16; ++i) {
+            const int rate = i % 2 == 0 ? 22050 : 44100;
+            std::vector<std::vector<float>> tone(2, std::vector<float>(static_cast<std::size_t>(rate) * 2));
+            for (std::size_t c = 0; c < 2; ++c) {
+                for (std::size_t n = 0; n < tone[c].size(); ++n) {
+                    tone[c][n] = 0.3f * static_cast<float>(std::sin(static_cast<double>(n) * 0.03 * (c + 1)));
+                }
+            }
+            made.push_back(EncodeOggVorbis(tone, {rate, 0.1f * static_cast<float>(i / 2), 0x53450000 + i, 0}));
+        }
+        return made;
+    }();
+    return files;
+}
+
+// The files an open benchmark takes in turn: one of the inputs above, or (5) the files of
+// distinct setup headers.
+constexpr int kDistinctSetups = 5;
+std::vector<const Bytes*> OpenFiles(int which) {
+    std::vector<const Bytes*> files;
+    if (which == kDistinctSetups) {
+        for (const Bytes& file : DistinctSetupFiles()) files.push_back(&file);
+    } else {
+        files.push_back(&Input(which));
+    }
+    return files;
+}
+
+// The two opens above taken in turn, a block of each at a time, on the processor time of
+// this thread: a machine whose load changes while the benchmarks run moves both alike.
+void BM_OggOpenInTurn(benchmark::State& state) {
+    const std::vector<const Bytes*> files = OpenFiles(static_cast<int>(state.range(0)));
+    const OggVorbisCallbacks checked_callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
+    const ov_callbacks library_callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
+    const int block = files[0]->size() > 4'000'000 ? 1 : 16;
+    double checked_ms = 0;
+    double library_ms = 0;
+    for (auto _ : state) {
+        double start = ThreadCpuMs();
+        for (int i = 0; i < block; ++i) {
+            MemorySource source{files[static_cast<std::size_t>(i) % files.size()], 0};
+            OggVorbisReader* reader = OggVorbisOpen(&source, checked_callbacks);
+            if (reader == nullptr) {
+                state.SkipWithError("the platform's open refused the file");
+                return;
+            }
+            OggVorbisClose(reader);
+        }
+        checked_ms += ThreadCpuMs() - start;
+        start = ThreadCpuMs();
+        for (int i = 0; i < block; ++i) {
+            MemorySource source{files[static_cast<std::size_t>(i) % files.size()], 0};
+            OggVorbis_File vf;
+            if (ov_open_callbacks(&source, &vf, nullptr, 0, library_callbacks) != 0) {
+                state.SkipWithError("libvorbisfile refused the file");
+                return;
+            }
+            ov_clear(&vf);
+        }
+        library_ms += ThreadCpuMs() - start;
+    }
+    const double opens = static_cast<double>(state.iterations()) * block;
+    state.counters["checked_us"] = checked_ms * 1e3 / opens;
+    state.counters["library_us"] = library_ms * 1e3 / opens;
+}
+BENCHMARK(BM_OggOpenInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(kDistinctSetups)->MinWarmUpTime(1)->MinTime(3)->Unit(benchmark::kMillisecond);
+
 // 16 looping voices of the game's effects (22,050 Hz mono, so every voice resamples).
 constexpr int kVoices = 16;
 constexpr std::uint32_t kFramesPerCall = 1024;
@@ -385,6 +460,11 @@ public:
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) items_[run.benchmark_name()] = it->second.value;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            for (const char* counter : {"checked_us", "library_us"}) {
+                const auto found = run.counters.find(counter);
+                if (found != run.counters.end()) in_turn_us_[name + counter] = found->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -392,6 +472,7 @@ public:
     std::map<std::string, double> items_;
     std::map<std::string, double> open_seconds_;
     std::map<std::string, double> open_cpu_seconds_;
+    std::map<std::string, double> in_turn_us_;
 };
 
 }  // namespace
@@ -426,6 +507,20 @@ int main(int argc, char** argv) {
                         "(CPU time %.3f)\n",
                         name.c_str(), static_cast<double>(Input(which).size()) / 1e6, ours * 1e3, peer * 1e3,
                         ours / peer, ours_cpu / peer_cpu);
+        }
+    }
+    for (const int which : {0, 1, 2, 4, kDistinctSetups}) {
+        const std::string name = "BM_OggOpenInTurn/" + std::to_string(which);
+        const double ours = reporter.in_turn_us_[name + "checked_us"];
+        const double peer = reporter.in_turn_us_[name + "library_us"];
+        if (ours > 0 && peer > 0) {
+            std::printf("open of %s, the two taken in turn (processor time): check and open %.1f us, libvorbisfile's "
+                        "open alone %.1f us, ratio %.3f\n",
+                        which < 3                  ? kMusic[which]
+                        : which == kDistinctSetups ? "16 files of distinct setup headers, one after another"
+                                                   : (std::to_string(kChainLinks) + "-link chain").c_str(),
+                        ours, peer,
+                        ours / peer);
         }
     }
     {
