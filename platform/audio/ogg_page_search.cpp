@@ -24,13 +24,14 @@ std::uint32_t LittleEndian32(const unsigned char* bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// Whether the page of `bytes` bytes at `page` holds the checksum it gives, taken with the
-// checksum's own four bytes (22 to 25) as 0.
-bool PageChecksumHolds(const unsigned char* page, std::size_t bytes) {
-    static constexpr unsigned char kZeros[4] = {};
-    std::uint32_t crc = OggPageCrc(0, page, 22);
-    crc = OggPageCrc(crc, kZeros, 4);
-    crc = OggPageCrc(crc, page + 26, bytes - 26);
+// Whether the page of `bytes` bytes at `page` (whose header, with its segment table, is
+// `header_bytes` long) holds the checksum it gives, taken with the checksum's own four bytes
+// (22 to 25) as 0.
+bool PageChecksumHolds(const unsigned char* page, std::size_t header_bytes, std::size_t bytes) {
+    unsigned char header[kFixedHeaderBytes + 255];
+    std::memcpy(header, page, header_bytes);
+    std::memset(header + 22, 0, 4);
+    const std::uint32_t crc = OggPageCrc(OggPageCrc(0, header, header_bytes), page + header_bytes, bytes - header_bytes);
     return crc == LittleEndian32(page + 22);
 }
 
@@ -44,7 +45,7 @@ long OggPageSeek(const unsigned char* data, std::size_t bytes) {
         std::size_t page_bytes = header_bytes;
         for (std::size_t i = kFixedHeaderBytes; i < header_bytes; ++i) page_bytes += data[i];
         if (bytes < page_bytes) return 0;
-        if (PageChecksumHolds(data, page_bytes)) return static_cast<long>(page_bytes);
+        if (PageChecksumHolds(data, header_bytes, page_bytes)) return static_cast<long>(page_bytes);
     }
     const void* next = std::memchr(data + 1, 'O', bytes - 1);
     return -static_cast<long>(next != nullptr ? static_cast<const unsigned char*>(next) - data : bytes);

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -57,12 +56,17 @@ bool PowerFits(std::uint64_t value, long dimensions, long entries) {
 }
 
 // The values of a lookup type 1 table: the greatest value whose `dimensions`th power is
-// at most `entries` (dimensions at least 1, entries below 2^24).
+// at most `entries` (dimensions at least 1, entries below 2^24), found by halving: the
+// value is below 2^ceil(24 / dimensions).
 std::uint64_t Lookup1Values(long entries, long dimensions) {
-    auto values = static_cast<std::uint64_t>(std::pow(static_cast<double>(entries), 1.0 / static_cast<double>(dimensions)));
-    while (values > 0 && !PowerFits(values, dimensions, entries)) --values;
-    while (PowerFits(values + 1, dimensions, entries)) ++values;
-    return values;
+    if (dimensions == 1) return static_cast<std::uint64_t>(entries);
+    std::uint64_t fits = 0;
+    std::uint64_t too_big = std::uint64_t{1} << ((24 + std::min(dimensions, 24L) - 1) / std::min(dimensions, 24L));
+    while (too_big - fits > 1) {
+        const std::uint64_t middle = fits + (too_big - fits) / 2;
+        (PowerFits(middle, dimensions, entries) ? fits : too_big) = middle;
+    }
+    return fits;
 }
 
 // The code lengths of one codebook's used entries. The decoder builds each codebook's
@@ -73,22 +77,25 @@ std::uint64_t Lookup1Values(long entries, long dimensions) {
 class CodeLengths {
 public:
     // `count` entries of `length` bits (1 to 32).
-    void Add(int length, std::uint32_t count) { entries_[length] += count; }
+    void Add(int length, std::uint64_t count) {
+        leaves_ += count << (32 - length);
+        used_ += count;
+    }
+    // Entries that take `leaves` leaves in all (see below), `count` of them.
+    void AddLeaves(std::uint64_t leaves, std::uint64_t count) {
+        leaves_ += leaves;
+        used_ += count;
+    }
     bool MakeACompletePrefixCode() const {
-        // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays
-        // below 2^57 (fewer than 2^24 entries of at most 2^32 leaves each).
-        std::uint64_t used = 0;
-        std::uint64_t leaves = 0;
-        for (int length = 1; length <= 32; ++length) {
-            used += entries_[length];
-            leaves += static_cast<std::uint64_t>(entries_[length]) << (32 - length);
-        }
-        if (used == 1) return entries_[1] == 1;
-        return used == 0 || leaves == (std::uint64_t{1} << 32);
+        if (used_ == 1) return leaves_ == std::uint64_t{1} << 31;  // one entry of 1 bit
+        return used_ == 0 || leaves_ == std::uint64_t{1} << 32;
     }
 
 private:
-    std::uint32_t entries_[33] = {};  // by length
+    // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays below
+    // 2^56 (fewer than 2^24 entries of at most 2^32 leaves each).
+    std::uint64_t leaves_ = 0;
+    std::uint64_t used_ = 0;
 };
 
 // Fields of a packet, least significant bit first. A read past the packet's end gives -1
@@ -113,9 +120,11 @@ public:
         // Where 8 bytes can be loaded at once: up to 8 bytes before the end.
         const std::uint64_t bytes = bits_ >> 3;
         const std::uint64_t fast_until = bytes >= 8 ? (bytes - 8) * 8 : 0;
-        // By length less one, in four tables so that runs of one length do not wait on
-        // each other's counts.
-        std::uint32_t counts[4][32] = {};
+        // The leaves each length takes (2^(32 - length), from the length less one read),
+        // summed in four so that one entry's sum does not wait on the last one's.
+        constexpr std::uint64_t kLeavesOfOneBit = std::uint64_t{1} << 31;
+        std::uint64_t leaves[4] = {};
+        std::uint64_t used = 0;
         std::uint64_t at = at_;
         long entry = 0;
         if (sparse) {
@@ -139,7 +148,8 @@ public:
                     window >>= unused;
                     entry += unused;
                     if (window < 64) break;  // the next used entry's 6 bits are not all loaded
-                    ++counts[entry & 3][(window >> 1) & 31];
+                    leaves[entry & 3] += kLeavesOfOneBit >> ((window >> 1) & 31);
+                    ++used;
                     window >>= 6;
                     ++entry;
                 }
@@ -151,28 +161,30 @@ public:
                 std::uint64_t window;
                 std::memcpy(&window, data_ + (at >> 3), 8);
                 window >>= at & 7;
-                for (int i = 0; i < 11; ++i, window >>= 5) ++counts[i & 3][window & 31];
+                for (int i = 0; i < 11; ++i, window >>= 5) leaves[i & 3] += kLeavesOfOneBit >> (window & 31);
                 at += 55;
+                used += 11;
             }
             for (; entry < entries && at <= fast_until; ++entry) {
                 std::uint64_t window;
                 std::memcpy(&window, data_ + (at >> 3), 8);
-                ++counts[0][(window >> (at & 7)) & 31];
+                leaves[0] += kLeavesOfOneBit >> ((window >> (at & 7)) & 31);
+                ++used;
                 at += 5;
             }
         }
         at_ = at;
         // Near the end: one field at a time, with the end in view.
         for (; entry < entries; ++entry) {
-            const long used = sparse ? Read(1) : 1;
-            const long length = used == 1 ? Read(5) : 0;
-            if (used < 0 || length < 0) return false;
-            if (used == 1) ++counts[0][length];
+            const long flag = sparse ? Read(1) : 1;
+            const long length = flag == 1 ? Read(5) : 0;
+            if (flag < 0 || length < 0) return false;
+            if (flag == 1) {
+                leaves[0] += kLeavesOfOneBit >> length;
+                ++used;
+            }
         }
-        for (int length = 1; length <= 32; ++length) {
-            const int i = length - 1;
-            lengths->Add(length, counts[0][i] + counts[1][i] + counts[2][i] + counts[3][i]);
-        }
+        lengths->AddLeaves(leaves[0] + leaves[1] + leaves[2] + leaves[3], used);
         return true;
     }
 
@@ -234,7 +246,7 @@ bool CodebooksDecodable(const ogg_packet& setup) {
                 if (length < 1 || length > 32) return false;
                 const long run = bits.Read(BitsOf(entries - entry));
                 if (run < 0 || run > entries - entry) return false;
-                lengths.Add(static_cast<int>(length), static_cast<std::uint32_t>(run));
+                lengths.Add(static_cast<int>(length), static_cast<std::uint64_t>(run));
                 entry += run;
             }
         } else {
