@@ -41,8 +41,8 @@ private:
 // library's open of a seekable stream finds the stream's end: the piece is searched
 // forwards from its start to the end of the data. False when no page is found there (the
 // library then reads earlier pieces), when the source cannot be read, and when the piece
-// would start before `start` (anywhere but at 0). The source is left where the search
-// ended.
+// would start before `start` (anywhere but at 0). The source is left at the end
+// of what was read.
 bool OggLastPageSerial(void* source, const OggVorbisCallbacks& callbacks, long start, int* serial);
 
 }  // namespace audio

@@ -350,8 +350,9 @@ enum class HeaderReading { kWithTheLibrarysReader, kCodebooksOnly };
 // link's streams; among them the first whose first packet is a Vorbis identification
 // header is the link's Vorbis stream, whose next two packets are the comment and setup
 // headers, as the library takes them. Each header packet goes to libvorbis's header reader
-// as it comes out; the setup header's codebooks are walked before it does, unless the pair
-// of identification and setup headers was checked before.
+// as it comes out (where the headers are read; see HeaderReading); the setup header's
+// codebooks are walked before it does, unless the pair of identification and setup headers
+// was checked before.
 class LinkHeaders {
 public:
     explicit LinkHeaders(CheckedHeaders* checked, HeaderReading reading = HeaderReading::kWithTheLibrarysReader)
@@ -409,8 +410,9 @@ public:
     }
 
     bool HeadersRead() const { return headers_ == 3; }
-    // Whether the three headers were read (and passed, as they came out): the pair of
-    // identification and setup headers is then known to the stream's later links.
+    // Whether the three headers came out (and passed what they were given, as they came
+    // out): where they are read, the pair of identification and setup headers is then
+    // known to the stream's later links.
     bool Decodable() {
         if (headers_ != 3) return false;
         if (!known_ && checked_ != nullptr) checked_->Add(pair_);

@@ -1,11 +1,12 @@
 // The check of an Ogg Vorbis stream's pages and header packets made before libvorbis opens
 // the stream. The library takes into its setup a codebook of dimension 0, by which a residue
-// decode then divides; when the decoder cannot be set up from the headers (a codebook whose
-// code lengths make no prefix code), the first read fails but leaves a half-built setup that
-// the next read or seek uses and crashes on; and when its search for the links of a chained
-// stream fails past the first link (on a later link it cannot place, or on a link between
-// the first and the last with no granule position after its headers), the open fails but
-// keeps the headers it read.
+// decode then divides (and, where the book has a lookup table of type 1, on which the
+// library can loop for ever); when the decoder cannot be set up from the headers (a
+// codebook whose code lengths make no prefix code), the first read fails but leaves a
+// half-built setup that the next read or seek uses and crashes on; and when its search for
+// the links of a chained stream fails past the first link (on a later link it cannot place,
+// or on a link between the first and the last with no granule position after its headers),
+// the open fails but keeps the headers it read.
 #pragma once
 
 #include "platform/vorbis_file.h"
