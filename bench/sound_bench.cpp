@@ -199,20 +199,39 @@ BENCHMARK(BM_LibraryDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // The Ogg Vorbis inputs of the open benchmarks: the game's music, and the long chain.
 constexpr int kOpenInputs[] = {0, 1, 2, 4};
 
-// The platform's open (the whole-stream check, then the library's open) and close.
+// The platform's open (the whole-stream check, then the library's open) and close: the
+// links it found, or -1 where it refused the file.
+int CheckedOpenLinks(const Bytes& file) {
+    MemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, {&MemRead, &MemSeek, nullptr, &MemTell});
+    if (reader == nullptr) return -1;
+    const int links = OggVorbisLinks(reader);
+    OggVorbisClose(reader);
+    return links;
+}
+
+// libvorbisfile's open and clear alone: the links it found, or -1 where it refused the file.
+long LibraryOpenLinks(const Bytes& file) {
+    MemorySource source{&file, 0};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, {&MemRead, &MemSeek, nullptr, &MemTell}) != 0) return -1;
+    const long links = ov_streams(&vf);
+    ov_clear(&vf);
+    return links;
+}
+
+constexpr char kCheckedOpenRefused[] = "the platform's open refused the file";
+constexpr char kLibraryOpenRefused[] = "libvorbisfile refused the file";
+
 void BM_CheckedOggOpen(benchmark::State& state) {
     const Bytes& file = Input(static_cast<int>(state.range(0)));
-    const OggVorbisCallbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
     int links = 0;
     for (auto _ : state) {
-        MemorySource source{&file, 0};
-        OggVorbisReader* reader = OggVorbisOpen(&source, callbacks);
-        if (reader == nullptr) {
-            state.SkipWithError("the platform's open refused the file");
+        benchmark::DoNotOptimize(links = CheckedOpenLinks(file));
+        if (links < 0) {
+            state.SkipWithError(kCheckedOpenRefused);
             return;
         }
-        benchmark::DoNotOptimize(links = OggVorbisLinks(reader));
-        OggVorbisClose(reader);
     }
     state.counters["links"] = links;
 }
@@ -220,20 +239,15 @@ void BM_CheckedOggOpen(benchmark::State& state) {
 BENCHMARK(BM_CheckedOggOpen)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(1)->MinTime(2)->Unit(
     benchmark::kMillisecond);
 
-// libvorbisfile's open and clear alone.
 void BM_LibraryOggOpen(benchmark::State& state) {
     const Bytes& file = Input(static_cast<int>(state.range(0)));
-    const ov_callbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
     long links = 0;
     for (auto _ : state) {
-        MemorySource source{&file, 0};
-        OggVorbis_File vf;
-        if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) {
-            state.SkipWithError("libvorbisfile refused the file");
+        benchmark::DoNotOptimize(links = LibraryOpenLinks(file));
+        if (links < 0) {
+            state.SkipWithError(kLibraryOpenRefused);
             return;
         }
-        benchmark::DoNotOptimize(links = ov_streams(&vf));
-        ov_clear(&vf);
     }
     state.counters["links"] = static_cast<double>(links);
 }
@@ -278,32 +292,24 @@ std::vector<const Bytes*> OpenFiles(int which) {
 // this thread: a machine whose load changes while the benchmarks run moves both alike.
 void BM_OggOpenInTurn(benchmark::State& state) {
     const std::vector<const Bytes*> files = OpenFiles(static_cast<int>(state.range(0)));
-    const OggVorbisCallbacks checked_callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
-    const ov_callbacks library_callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
     const int block = files[0]->size() > 4'000'000 ? 1 : 16;
     double checked_ms = 0;
     double library_ms = 0;
     for (auto _ : state) {
         double start = ThreadCpuMs();
         for (int i = 0; i < block; ++i) {
-            MemorySource source{files[static_cast<std::size_t>(i) % files.size()], 0};
-            OggVorbisReader* reader = OggVorbisOpen(&source, checked_callbacks);
-            if (reader == nullptr) {
-                state.SkipWithError("the platform's open refused the file");
+            if (CheckedOpenLinks(*files[static_cast<std::size_t>(i) % files.size()]) < 0) {
+                state.SkipWithError(kCheckedOpenRefused);
                 return;
             }
-            OggVorbisClose(reader);
         }
         checked_ms += ThreadCpuMs() - start;
         start = ThreadCpuMs();
         for (int i = 0; i < block; ++i) {
-            MemorySource source{files[static_cast<std::size_t>(i) % files.size()], 0};
-            OggVorbis_File vf;
-            if (ov_open_callbacks(&source, &vf, nullptr, 0, library_callbacks) != 0) {
-                state.SkipWithError("libvorbisfile refused the file");
+            if (LibraryOpenLinks(*files[static_cast<std::size_t>(i) % files.size()]) < 0) {
+                state.SkipWithError(kLibraryOpenRefused);
                 return;
             }
-            ov_clear(&vf);
         }
         library_ms += ThreadCpuMs() - start;
     }
@@ -389,49 +395,40 @@ Bytes CrcInput() {
     return bytes;
 }
 
-// The platform's checksum, by the path this processor gets (the 512-bit carry-less multiply
-// one where it has VPCLMULQDQ and AVX-512, the 128-bit one where it has PCLMULQDQ).
-void BM_OggPageCrc(benchmark::State& state) {
+// One of the platform's checksum paths over the 64 KiB, where the processor has it.
+void MeasureCrc(benchmark::State& state, std::uint32_t (*crc)(std::uint32_t, const unsigned char*, std::size_t),
+                bool available, const char* missing) {
+    if (!available) {
+        state.SkipWithError(missing);
+        return;
+    }
     const Bytes bytes = CrcInput();
-    std::uint32_t crc = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrc(0, bytes.data(), bytes.size()));
+    std::uint32_t sum = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(sum = crc(0, bytes.data(), bytes.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
 }
+
+// The platform's checksum, by the path this processor gets (the 512-bit carry-less multiply
+// one where it has VPCLMULQDQ and AVX-512, the 128-bit one where it has PCLMULQDQ).
+void BM_OggPageCrc(benchmark::State& state) { MeasureCrc(state, &audio::OggPageCrc, true, ""); }
 BENCHMARK(BM_OggPageCrc)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 // The platform's table path alone, as a processor without PCLMULQDQ runs it.
-void BM_OggPageCrcPortable(benchmark::State& state) {
-    const Bytes bytes = CrcInput();
-    std::uint32_t crc = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcPortable(0, bytes.data(), bytes.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
-}
+void BM_OggPageCrcPortable(benchmark::State& state) { MeasureCrc(state, &audio::OggPageCrcPortable, true, ""); }
 BENCHMARK(BM_OggPageCrcPortable)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 // The platform's 128-bit carry-less multiply path alone, as a processor with PCLMULQDQ but
 // without VPCLMULQDQ and AVX-512 runs it.
 void BM_OggPageCrcCarryless(benchmark::State& state) {
-    const Bytes bytes = CrcInput();
-    if (!audio::OggPageCrcUsesCarrylessMultiply()) {
-        state.SkipWithError("this processor has no PCLMULQDQ");
-        return;
-    }
-    std::uint32_t crc = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcCarryless(0, bytes.data(), bytes.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+    MeasureCrc(state, &audio::OggPageCrcCarryless, audio::OggPageCrcUsesCarrylessMultiply(),
+               "this processor has no PCLMULQDQ");
 }
 BENCHMARK(BM_OggPageCrcCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 // The platform's 512-bit carry-less multiply path alone.
 void BM_OggPageCrcWideCarryless(benchmark::State& state) {
-    const Bytes bytes = CrcInput();
-    if (!audio::OggPageCrcUsesWideCarrylessMultiply()) {
-        state.SkipWithError("this processor has no VPCLMULQDQ with AVX-512");
-        return;
-    }
-    std::uint32_t crc = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(crc = audio::OggPageCrcWideCarryless(0, bytes.data(), bytes.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
+    MeasureCrc(state, &audio::OggPageCrcWideCarryless, audio::OggPageCrcUsesWideCarrylessMultiply(),
+               "this processor has no VPCLMULQDQ with AVX-512");
 }
 BENCHMARK(BM_OggPageCrcWideCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
 

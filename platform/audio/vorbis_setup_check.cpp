@@ -271,6 +271,30 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
+// The last few distinct packets (or runs of packets) that passed a check, compared byte for
+// byte; the oldest gives way once all are held.
+class RecentPackets {
+public:
+    bool Holds(const unsigned char* bytes, std::size_t size) const {
+        return std::any_of(held_.begin(), held_.end(), [&](const std::vector<unsigned char>& held) {
+            return held.size() == size && std::memcmp(held.data(), bytes, size) == 0;
+        });
+    }
+    void Add(const unsigned char* bytes, std::size_t size) {
+        if (held_.size() < kHeld) {
+            held_.emplace_back(bytes, bytes + size);
+        } else {
+            held_[next_].assign(bytes, bytes + size);
+            next_ = (next_ + 1) % kHeld;
+        }
+    }
+
+private:
+    static constexpr std::size_t kHeld = 8;
+    std::vector<std::vector<unsigned char>> held_;
+    std::size_t next_ = 0;  // the one to give way next once all are held
+};
+
 // The setup headers whose codebooks passed, remembered for the whole process (the last
 // few distinct ones, compared byte for byte): the files of one encoder at one setting share
 // one setup header, and the walk over its codebooks is the longest part of the check of a
@@ -279,28 +303,18 @@ class PassedSetupHeaders {
 public:
     bool Holds(const ogg_packet& setup) {
         const std::lock_guard<std::mutex> hold(lock_);
-        for (const std::vector<unsigned char>& header : headers_) {
-            if (header.size() == static_cast<std::size_t>(setup.bytes) &&
-                std::memcmp(header.data(), setup.packet, header.size()) == 0) {
-                return true;
-            }
-        }
-        return false;
+        return headers_.Holds(setup.packet, static_cast<std::size_t>(setup.bytes));
     }
     void Add(const ogg_packet& setup) {
         if (setup.bytes > kLongestKept) return;
         const std::lock_guard<std::mutex> hold(lock_);
-        std::vector<unsigned char>& slot = headers_[next_];
-        slot.assign(setup.packet, setup.packet + setup.bytes);
-        next_ = (next_ + 1) % kHeaders;
+        headers_.Add(setup.packet, static_cast<std::size_t>(setup.bytes));
     }
 
 private:
-    static constexpr std::size_t kHeaders = 8;
     static constexpr long kLongestKept = 65536;
     std::mutex lock_;
-    std::vector<unsigned char> headers_[kHeaders];  // empty where none is kept yet
-    std::size_t next_ = 0;                          // the slot to take next
+    RecentPackets headers_;
 };
 
 // Never destroyed: a check made while the process ends still finds it.
@@ -317,29 +331,6 @@ bool SetupCodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
-// The identification and setup headers (one after the other) of the links whose headers
-// passed, the last few distinct pairs: the setup's reading and the decoder's set-up depend
-// on those two packets alone.
-class CheckedHeaders {
-public:
-    bool Holds(const std::vector<unsigned char>& pair) const {
-        return std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
-    }
-    void Add(const std::vector<unsigned char>& pair) {
-        if (pairs_.size() < kPairs) {
-            pairs_.push_back(pair);
-        } else {
-            pairs_[next_] = pair;
-            next_ = (next_ + 1) % kPairs;
-        }
-    }
-
-private:
-    static constexpr std::size_t kPairs = 8;
-    std::vector<std::vector<unsigned char>> pairs_;
-    std::size_t next_ = 0;  // the pair to give way next once all are held
-};
-
 // How a link's header packets are checked: each read by libvorbis's header reader, as the
 // library will read it, or only the setup header's codebooks walked (the library reads the
 // rest, and fails on what it refuses without keeping anything, on a stream it takes as one
@@ -355,8 +346,8 @@ enum class HeaderReading { kWithTheLibrarysReader, kCodebooksOnly };
 // was checked before.
 class LinkHeaders {
 public:
-    explicit LinkHeaders(CheckedHeaders* checked, HeaderReading reading = HeaderReading::kWithTheLibrarysReader)
-        : checked_(reading == HeaderReading::kCodebooksOnly ? nullptr : checked), reading_(reading) {
+    explicit LinkHeaders(RecentPackets* checked, HeaderReading reading = HeaderReading::kWithTheLibrarysReader)
+        : checked_(checked), reading_(reading) {
         Init();
     }
     ~LinkHeaders() { Clear(); }
@@ -400,7 +391,7 @@ public:
             if (got < 0) return false;  // a gap among the headers
             if (++headers_ == 3) {
                 if (checked_ != nullptr) pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
-                known_ = checked_ != nullptr && checked_->Holds(pair_);
+                known_ = checked_ != nullptr && checked_->Holds(pair_.data(), pair_.size());
                 if (known_) break;
                 if (!(IsVorbisHeader(packet, 5) && SetupCodebooksDecodable(packet))) return false;
             }
@@ -415,7 +406,7 @@ public:
     // known to the stream's later links.
     bool Decodable() {
         if (headers_ != 3) return false;
-        if (!known_ && checked_ != nullptr) checked_->Add(pair_);
+        if (!known_ && checked_ != nullptr) checked_->Add(pair_.data(), pair_.size());
         known_ = true;
         return true;
     }
@@ -471,7 +462,10 @@ private:
     bool found_;
     int vorbis_serial_;
     int headers_;
-    CheckedHeaders* checked_;  // none where the headers are left to the library
+    // The identification and setup headers (one after the other) of the stream's links whose
+    // headers passed, the last few distinct pairs: the setup's reading depends on those two
+    // packets alone. None where the headers are left to the library.
+    RecentPackets* checked_;
     HeaderReading reading_;
     std::vector<unsigned char> pair_;  // the identification header, then the setup header
     bool known_;                       // the pair was checked before
@@ -483,7 +477,7 @@ private:
 // Each link's headers are checked as it ends, the first link's as soon as they are read: a
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes before they are.
-bool LinksDecodable(OggPageReader* pages, CheckedHeaders* checked_pairs) {
+bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
     LinkHeaders link(checked_pairs);
     ogg_page page;
     long skipped = 0;
@@ -568,7 +562,7 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
         return callbacks.seek(source, back, SEEK_SET) == 0;
     }
     if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
-    CheckedHeaders checked_pairs;
+    RecentPackets checked_pairs;
     OggPageReader pages(source, callbacks);
     const bool decodable = LinksDecodable(&pages, &checked_pairs);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;

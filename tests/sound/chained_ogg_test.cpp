@@ -453,38 +453,10 @@ std::string OneLinkCaseName(const ::testing::TestParamInfo<OneLinkCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Files, OneLinkToTheLibrary, ::testing::ValuesIn(kOneLinkCases), &OneLinkCaseName);
 INSTANTIATE_TEST_SUITE_P(Files, OneLinkToTheLibraryLoaded, ::testing::ValuesIn(kOneLinkCases), &OneLinkCaseName);
 
-// A memory source for the platform's reader that counts the bytes read from it.
-struct CountedSource {
-    const Bytes* bytes;
-    std::int64_t at;
-    std::int64_t read;
-};
-
-std::size_t CountedRead(void* buffer, std::size_t size, std::size_t count, void* source) {
-    auto* s = static_cast<CountedSource*>(source);
-    const std::size_t left = static_cast<std::size_t>(static_cast<std::int64_t>(s->bytes->size()) - s->at);
-    const std::size_t n = std::min(size * count, left) / size;
-    std::memcpy(buffer, s->bytes->data() + s->at, n * size);
-    s->at += static_cast<std::int64_t>(n * size);
-    s->read += static_cast<std::int64_t>(n * size);
-    return n;
-}
-
-int CountedSeek(void* source, std::int64_t offset, int origin) {
-    auto* s = static_cast<CountedSource*>(source);
-    const auto size = static_cast<std::int64_t>(s->bytes->size());
-    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
-    if (base + offset < 0 || base + offset > size) return -1;
-    s->at = base + offset;
-    return 0;
-}
-
-long CountedTell(void* source) { return static_cast<long>(static_cast<CountedSource*>(source)->at); }
-
 // The bytes the platform's open (the check, then the library's open) reads of `file`.
 std::int64_t BytesReadByOpen(const Bytes& file, int* links) {
-    CountedSource source{&file, 0, 0};
-    OggVorbisReader* reader = OggVorbisOpen(&source, {&CountedRead, &CountedSeek, nullptr, &CountedTell});
+    OggMemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
     if (reader == nullptr) return -1;
     *links = OggVorbisLinks(reader);
     OggVorbisClose(reader);

@@ -39,10 +39,12 @@ inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050, int serial = 0x
     return EncodeOggVorbis(channels, {rate, 0.1f, serial, 4});
 }
 
-// An Ogg Vorbis file in memory as a source for the platform's reader (`OggVorbisOpen`).
+// An Ogg Vorbis file in memory as a source for the platform's reader (`OggVorbisOpen`),
+// counting the bytes read from it.
 struct OggMemorySource {
     const Bytes* bytes;
     std::int64_t at;
+    std::int64_t read = 0;
 };
 
 inline std::size_t OggMemoryRead(void* buffer, std::size_t size, std::size_t count, void* source) {
@@ -52,6 +54,7 @@ inline std::size_t OggMemoryRead(void* buffer, std::size_t size, std::size_t cou
     const std::size_t n = std::min(size * count, left) / size;
     std::memcpy(buffer, s->bytes->data() + s->at, n * size);
     s->at += static_cast<std::int64_t>(n * size);
+    s->read += static_cast<std::int64_t>(n * size);
     return n;
 }
 

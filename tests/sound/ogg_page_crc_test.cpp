@@ -61,10 +61,12 @@ std::uint32_t LiboggCrc(unsigned char* data, std::size_t bytes) {
            std::uint32_t{header[25]} << 24;
 }
 
-TEST(OggPageCrc, EveryLengthTo300AtEveryAlignmentIsLiboggs) {
-    Bytes data = RandomBytes(300 + kAlignments, 0x6F676731);
-    for (std::size_t length = 0; length <= 300; ++length) {
-        for (std::size_t start = 0; start < kAlignments; ++start) {
+// Every path against libogg on random bytes of every length to `longest` from each start
+// below `starts`.
+void ExpectEveryLengthFromEveryStartIsLiboggs(std::size_t longest, std::size_t starts, std::uint32_t seed) {
+    Bytes data = RandomBytes(longest + starts, seed);
+    for (std::size_t length = 0; length <= longest; ++length) {
+        for (std::size_t start = 0; start < starts; ++start) {
             const std::uint32_t expected = LiboggCrc(data.data() + start, length);
             for (const CrcPath& path : kPaths) {
                 ASSERT_EQ(path.crc(0, data.data() + start, length), expected)
@@ -74,21 +76,14 @@ TEST(OggPageCrc, EveryLengthTo300AtEveryAlignmentIsLiboggs) {
     }
 }
 
+TEST(OggPageCrc, EveryLengthTo300AtEveryAlignmentIsLiboggs) {
+    ExpectEveryLengthFromEveryStartIsLiboggs(300, kAlignments, 0x6F676731);
+}
+
 TEST(OggPageCrc, EveryLengthTo1100AtEveryAlignmentTo63IsLiboggs) {
     // Every length through the wide path's threshold (256 bytes), its 64-byte registers and
     // four of its 256-byte steps, each start within a 64-byte line.
-    constexpr std::size_t kLongest = 1100;
-    constexpr std::size_t kLineAlignments = 64;
-    Bytes data = RandomBytes(kLongest + kLineAlignments, 0x6F676734);
-    for (std::size_t length = 0; length <= kLongest; ++length) {
-        for (std::size_t start = 0; start < kLineAlignments; ++start) {
-            const std::uint32_t expected = LiboggCrc(data.data() + start, length);
-            for (const CrcPath& path : kPaths) {
-                ASSERT_EQ(path.crc(0, data.data() + start, length), expected)
-                    << path.name << ", " << length << " bytes from " << start;
-            }
-        }
-    }
+    ExpectEveryLengthFromEveryStartIsLiboggs(1100, 64, 0x6F676734);
 }
 
 TEST(OggPageCrc, LongLengthsAtUnalignedStartsAreLiboggs) {
