@@ -1,5 +1,5 @@
 // CP932 text to the terminal's character set: the locale is looked up with newlocale and
-// nl_langinfo_l (the process's locale stays "C"), the conversion is iconv's with
+// asked for its character set (the process's locale stays "C"), the conversion is iconv's with
 // transliteration, and a character that does not convert is replaced, never the rest dropped.
 // Standard output becomes a cookie stream that converts whole characters, keeping a lead
 // byte that arrives alone until its trail byte comes; std::cout writes into that same stream.
@@ -31,11 +31,19 @@ namespace {
 
 constexpr const char* kAsciiCodeset = "ANSI_X3.4-1968";
 
+// The character set of the locale the environment names. A statically linked program's
+// nl_langinfo_l answers for the calling thread's current locale, whatever locale it is given
+// (its C library reads a category's data through the thread's own pointers): the thread takes
+// the environment's locale for that one call and its own back at once. uselocale changes only
+// the calling thread's locale, never the process's, and nothing of the program runs on this
+// thread meanwhile.
 std::string LocaleCodeset() {
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) return kAsciiCodeset;
+    const locale_t previous = uselocale(locale);
     const char* codeset = nl_langinfo_l(CODESET, locale);
     std::string out = codeset != nullptr && codeset[0] != '\0' ? codeset : kAsciiCodeset;
+    if (previous != static_cast<locale_t>(nullptr)) uselocale(previous);
     freelocale(locale);
     return out;
 }

@@ -4,6 +4,7 @@
 // whose errors, freopen and fclose answer as a program's without the engine.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -231,8 +232,19 @@ TEST(ConsoleText, ConvertsToTheCharacterSetOfTheLocaleInTheEnvironment) {
         const LocaleEnvironment locale(c.locale);
         EXPECT_EQ(Cp932ToConsoleText(c.cp932.data(), c.cp932.size()), c.shown) << c.locale << " " << c.shown;
     }
-    // The process's own locale is left as the C library started it.
+    // The process's own locale is left as the C library started it, and so is the thread's.
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), LC_GLOBAL_LOCALE);
+    // A thread that uses a locale of its own has it back after a conversion.
+    const locale_t own = newlocale(LC_ALL_MASK, "POSIX", static_cast<locale_t>(nullptr));
+    ASSERT_NE(own, static_cast<locale_t>(nullptr));
+    uselocale(own);
+    {
+        const LocaleEnvironment locale("C.UTF-8");
+        EXPECT_EQ(Cp932ToConsoleText("ゲーム", 6), Utf8(u8"ゲーム"));
+    }
+    EXPECT_EQ(uselocale(LC_GLOBAL_LOCALE), own);
+    freelocale(own);
 }
 
 // A lead byte that iconv refuses costs one '?' and nothing more.
@@ -317,8 +329,8 @@ TEST(ConsoleText, CppOutputUnsyncedFromTheCLibraryStillReachesTheOutputUnconvert
     EXPECT_EQ(run.out, Utf8(u8"1 printf ゲーム fileno 1\n") + "2 cout endl ファイル\n3 cout at exit");
 }
 
-// What a program does with its standard output answers the same built on the engine as
-// built without it: write errors (a full device, a pipe whose reader is gone, a full
+// What a program does with its standard output answers the same built on the engine (linked
+// dynamically, or statically, under C.UTF-8) as built without it: write errors (a full device, a pipe whose reader is gone, a full
 // non-blocking pipe) reach printf, fflush, ferror, errno and std::cout as the C library
 // reports them, and what a failed write was given is gone (a lead byte held back from it
 // too); a write cut short by a signal is carried on; freopen sends what the stream holds to
@@ -374,7 +386,8 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         bool converts;
     };
     const Build builds[] = {{"without the engine", VOMUR_PLAIN_OUTPUT_CASES, false},
-                            {"on the engine", VOMUR_CONSOLE_OUTPUT_CASES, true}};
+                            {"on the engine", VOMUR_CONSOLE_OUTPUT_CASES, true},
+                            {"on the engine, statically linked", VOMUR_STATIC_OUTPUT_CASES, true}};
     for (const Case& c : cases) {
         for (const Build& build : builds) {
             ScopedTempDir dir;
@@ -419,8 +432,8 @@ TEST(ConsoleText, AReopenWhileAnotherThreadPrintsKeepsEveryLineWholeAndInOrder) 
 }
 
 // A statically linked game has no C library's freopen to reach by name: its standard output
-// is reopened all the same, answering as above. Run in the C locale, whose ASCII shows '?'
-// for the characters it lacks.
+// is reopened all the same, answering as above (where it runs under C.UTF-8). Run here in
+// the C locale, whose ASCII shows '?' for the characters it lacks.
 TEST(ConsoleText, AStaticallyLinkedProgramReopensItsStandardOutput) {
     struct Case {
         const char* what;
