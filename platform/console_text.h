@@ -32,6 +32,8 @@ bool IsConsoleStandardOutput(const std::FILE* stream);
 // what it holds is written out, the file is opened and put on descriptor 1 as the C
 // library's freopen does (without calling it, so that a statically linked program reopens
 // too), and the stream, still converting and with its error flag cleared, writes there from
-// now on, buffered anew for the file. Answers the stream, or null (errno telling why;
-// descriptor 1 is then closed, fileno() answers -1 and writes fail) when the file does not open.
+// now on, buffered anew for the file (a file opened for reading only: every write fails at
+// once with EBADF, as on the C library's stream). Answers the stream, or null (errno telling
+// why; descriptor 1 is then closed, fileno() answers -1 and writes fail) when the file does
+// not open.
 std::FILE* ReopenConsoleStandardOutput(const char* path, const char* mode);

@@ -110,6 +110,27 @@ void AnswerFileno(std::FILE* stream, int fd) { stream->_fileno = fd; }
 // and fclose still closes the stream (it skips one whose field is -1).
 constexpr int kNoDescriptor = -2;
 
+// Two of the flags of the C library's streams that its public header does not name. A stream
+// of a file opened for reading only refuses writes: every write call fails at once with EBADF
+// and sets the error flag. A stream that is being written into keeps filling its buffer
+// without setting it up anew; freopen clears the flag, so that the first write after it sets
+// the buffer's full length as the end of what may be written (with the flag left set, the
+// write that meets the emptied buffer's end writes out at once).
+constexpr int kRefusesWrites = 0x0008;     // _IO_NO_WRITES
+constexpr int kCurrentlyPutting = 0x0800;  // _IO_CURRENTLY_PUTTING
+// Puts the stream, its buffer empty (flushed and set anew), in the state of one the C
+// library's freopen has opened in the mode whose open flags are given: writes refused if
+// the file is opened for reading only, taken otherwise, and the buffer to be set up at the
+// first write.
+void StartAsReopened(std::FILE* stream, int open_flags) {
+    if ((open_flags & O_ACCMODE) == O_RDONLY) {
+        stream->_flags |= kRefusesWrites;
+    } else {
+        stream->_flags &= ~kRefusesWrites;
+    }
+    stream->_flags &= ~kCurrentlyPutting;
+}
+
 // A lone lead byte left when the output ends or moves is shown as a character that did not
 // convert.
 bool ShowPendingLeadByte(ConsoleStream* stream) {
@@ -253,6 +274,9 @@ std::FILE* ReopenLocked(std::FILE* stream, const char* path, const char* mode) {
     AnswerFileno(stream, fd);
     std::clearerr(stream);
     BufferAsTheCLibraryDoes(stream, fd);
+    int flags = 0;
+    OpenFlagsOfMode(mode, &flags);
+    StartAsReopened(stream, flags);
     errno = saved_errno;
     return stream;
 }

@@ -335,8 +335,10 @@ TEST(ConsoleText, CppOutputUnsyncedFromTheCLibraryStillReachesTheOutputUnconvert
 // reports them, and what a failed write was given is gone (a lead byte held back from it
 // too); a write cut short by a signal is carried on; freopen sends what the stream holds to
 // the old output and what follows to the file (converted on the engine), and clears the
-// error flag, or fails and leaves no descriptor; fclose leaves a closed stream that refuses
-// writes. No case crashes, and each ends with status 0.
+// error flag, or fails and leaves no descriptor; a file reopened for reading refuses writes
+// at once, one reopened to append keeps its text, and a reopened stream buffers as a newly
+// opened one; fclose leaves a closed stream that refuses writes. No case crashes, and each
+// ends with status 0.
 TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
     const std::string written = "printf line\n" + std::string(5000, 'x') + "\ncout line\ncout flushed";
     std::string block;
@@ -350,6 +352,7 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         std::string converted_file;  // and on the engine
         const char* file_name = "reopened";  // where freopen opens it, in a fresh folder
         const char* converted_out = nullptr;  // what comes through the pipe on the engine, if not `out`
+        const char* held = nullptr;           // what the file holds before the program runs, if it is there
     };
     const Case cases[] = {
         {"write", Output::kDevFull, "printf 12, -1 ENOSPC; fflush -1 ENOSPC; ferror 1; cout 0\n", "", "", ""},
@@ -379,6 +382,21 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         {"freopen-again", Output::kPipe, "freopen null ENOENT, stdout; fileno 1; fclose 0\n", "before\n", "after\n",
          "after\n"},
         {"fclose", Output::kPipe, "fclose 0; printf -1 EBADF; ferror 1; cout 0\n", "before close\n", "", ""},
+        // A file opened for reading: every write fails at once, nothing is written; a
+        // reopen to append takes writes again, and they land after the file's text.
+        {"freopen-read", Output::kPipe,
+         "freopen stdout; fileno 1; printf -1 EBADF 1; puts -1 EBADF 1; fputs -1 EBADF 1; fwrite 0 EBADF 1; "
+         "putchar -1 EBADF 1; cout 0 EBADF; fflush 0 0; freopen stdout; fflush 0 0; ferror 0; cout 1\n",
+         "before\n", "held\nafter ゲーム 2\n", Utf8(u8"held\nafter ゲーム 2\n"), "reopened", nullptr, "held\n"},
+        // Appending to a file that holds text: what was there stays, and what is written
+        // after another descriptor appended lands after that.
+        {"freopen-append", Output::kPipe, "freopen stdout; fileno 1; other 1; fflush 0 0; ferror 0; cout 1\n",
+         "before\n", "held\nfirst ゲーム\nother\nsecond ファイル 2\n",
+         Utf8(u8"held\nfirst ゲーム\nother\nsecond ファイル 2\n"), "reopened", nullptr, "held\n"},
+        // A reopened stream buffers as a newly opened one: on a full device, printf answers
+        // the length it was given (16 bytes in CP932) and the flush fails.
+        {"freopen-full", Output::kPipe, "freopen stdout; printf 16 0 0; fflush -1 ENOSPC; ferror 1; cout 1\n",
+         "before\n", "", ""},
     };
     struct Build {
         const char* name;
@@ -392,6 +410,7 @@ TEST(ConsoleText, StandardOutputAnswersAsInAProgramWithoutTheEngine) {
         for (const Build& build : builds) {
             ScopedTempDir dir;
             const std::string path = (dir.path() / c.file_name).string();
+            if (c.held != nullptr) dir.WriteFile(c.file_name, c.held);
             const OutputCaseRun run = RunOutputCase(build.program, c.what, c.output, path);
             const std::string where =
                 std::string(c.what) + " on " + kOutputNames[static_cast<int>(c.output)] + ", " + build.name;

@@ -107,6 +107,66 @@ void ReopenAfterAFailedReopen(const char* path) {
                  reopened, fd, closed);
 }
 
+// Standard output reopened on a file for reading: what each of the C functions and std::cout
+// answers when it writes (its return, errno and the error flag, cleared after each), and a
+// flush; then it is reopened to append, and a line written lands after the file's text.
+void WriteAfterAReopenForReading(const char* path) {
+    std::printf("before\n");
+    const std::FILE* reopened = std::freopen(path, "r", stdout);
+    const int fd = fileno(stdout);
+    std::string report = std::string("freopen ") + SameStream(reopened) + "; fileno " + std::to_string(fd) + ";";
+    const auto tell = [&report](const char* call, long answered) {
+        report += std::string(" ") + call + " " + std::to_string(answered) + " " + ErrnoName(errno) + " " +
+                  std::to_string(std::ferror(stdout)) + ";";
+        std::clearerr(stdout);
+        errno = 0;
+    };
+    errno = 0;
+    tell("printf", std::printf("printf ゲーム %d\n", 1));
+    tell("puts", std::puts("puts ファイル"));
+    tell("fputs", std::fputs("fputs", stdout));
+    tell("fwrite", static_cast<long>(std::fwrite("fwrite", 1, 6, stdout)));
+    tell("putchar", std::putchar('c'));
+    std::cout << "cout" << std::flush;
+    report += " cout " + std::to_string(std::cout.good() ? 1 : 0) + " " + ErrnoName(errno) + ";";
+    std::cout.clear();
+    errno = 0;
+    const int flushed = std::fflush(stdout);
+    report += " fflush " + std::to_string(flushed) + " " + ErrnoName(errno) + "; ";
+    report += std::string("freopen ") + SameStream(std::freopen(path, "a", stdout)) + "; ";
+    std::printf("after ゲーム %d\n", 2);
+    std::fputs(report.c_str(), stderr);
+    ReportFlush();
+}
+
+// Standard output reopened on a full device: a line printed is held in the buffer (printf
+// answers its length), the flush fails.
+void PrintAfterAReopenOnAFullDevice() {
+    std::printf("before\n");
+    const std::FILE* reopened = std::freopen("/dev/full", "w", stdout);
+    errno = 0;
+    const int printed = std::printf("printf ゲーム %d\n", 1);
+    std::fprintf(stderr, "freopen %s; printf %d %s %d; ", SameStream(reopened), printed, ErrnoName(errno),
+                 std::ferror(stdout));
+    ReportFlush();
+}
+
+// Standard output reopened to append to a file that holds text: a line, flushed; another
+// descriptor appends a line of its own; a line more.
+void AppendAfterAnotherWriter(const char* path) {
+    std::printf("before\n");
+    const std::FILE* reopened = std::freopen(path, "a", stdout);
+    const int fd = fileno(stdout);
+    std::printf("first ゲーム\n");
+    std::fflush(stdout);
+    const int other = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool other_wrote = other >= 0 && write(other, "other\n", 6) == 6;
+    if (other >= 0) close(other);
+    std::cout << "second ファイル " << 2 << std::endl;
+    std::fprintf(stderr, "freopen %s; fileno %d; other %d; ", SameStream(reopened), fd, other_wrote ? 1 : 0);
+    ReportFlush();
+}
+
 // A thread prints numbered lines; once it has printed a thousand, standard output is
 // reopened on the file, and the thread goes on until it has printed a thousand more.
 void ReopenWhileAThreadPrints(const char* path) {
@@ -158,6 +218,12 @@ int main(int argc, char** argv) {
         ReportFlush();
     } else if (what == "freopen-again") {
         ReopenAfterAFailedReopen(path);
+    } else if (what == "freopen-read") {
+        WriteAfterAReopenForReading(path);
+    } else if (what == "freopen-full") {
+        PrintAfterAReopenOnAFullDevice();
+    } else if (what == "freopen-append") {
+        AppendAfterAnotherWriter(path);
     } else if (what == "freopen-thread") {
         ReopenWhileAThreadPrints(path);
     } else if (what == "fclose") {
