@@ -35,8 +35,8 @@ constexpr const char* kAsciiCodeset = "ANSI_X3.4-1968";
 // nl_langinfo_l answers for the calling thread's current locale, whatever locale it is given
 // (its C library reads a category's data through the thread's own pointers): the thread takes
 // the environment's locale for that one call and its own back at once. uselocale changes only
-// the calling thread's locale, never the process's, and nothing of the program runs on this
-// thread meanwhile.
+// the calling thread's locale, never the process's or another thread's; nothing of the
+// program runs on this thread meanwhile but a signal's handler.
 std::string LocaleCodeset() {
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) return kAsciiCodeset;
