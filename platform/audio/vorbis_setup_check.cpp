@@ -2,7 +2,8 @@
 // read up to its setup header, whose codebooks are walked (bits packed least significant
 // first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
 // of entries (24 bits), then the code lengths, which must make a complete prefix code, and
-// the lookup table, whose size follows from those. The walk reads nothing after the
+// the lookup table, whose size follows from those; the entries and the lookup tables'
+// values are bounded, each book's and all the books'. The walk reads nothing after the
 // codebooks, and a setup header that passed it lately is not walked again. Then the
 // stream's last page is found as the library finds it: when it is of the first link's one
 // stream, the library takes the stream as that one link and reads the rest of its headers
@@ -219,19 +220,26 @@ private:
 };
 
 // Walks the codebooks of a setup header packet; false at a codebook of dimension 0, at one
-// whose code lengths make no complete prefix code, and at one that does not parse or runs
-// past the packet's end.
+// whose code lengths make no complete prefix code, at one that does not parse or runs past
+// the packet's end, and where the books pass the bounds on their entries and values.
 bool CodebooksDecodable(const ogg_packet& setup) {
     if (setup.bytes < 7) return false;
     PacketBits bits(setup.packet, setup.bytes);
     bits.Skip(7 * 8);  // the type byte and "vorbis"
     const long count = bits.Read(8) + 1;
     if (bits.Overrun()) return false;
+    std::uint64_t entries_in_all = 0;
+    std::uint64_t values_in_all = 0;
     for (long book = 0; book < count; ++book) {
         if (bits.Read(24) != kCodebookSync) return false;
         const long dimensions = bits.Read(16);
         const long entries = bits.Read(24);
         if (dimensions <= 0 || entries < 0) return false;
+        // (Before the lengths are read: a book of millions of entries is refused at once.)
+        entries_in_all += static_cast<std::uint64_t>(entries);
+        if (static_cast<std::uint64_t>(entries) > kMostCodebookEntries || entries_in_all > kMostSetupEntries) {
+            return false;
+        }
         const long ordered = bits.Read(1);
         CodeLengths lengths;
         if (ordered == 0) {
@@ -255,6 +263,9 @@ bool CodebooksDecodable(const ogg_packet& setup) {
         if (bits.Overrun() || !lengths.MakeACompletePrefixCode()) return false;
         const long lookup = bits.Read(4);
         if (lookup == 1 || lookup == 2) {
+            // (below 2^16 times 2^16: no wrap)
+            values_in_all += static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dimensions);
+            if (values_in_all > kMostSetupValues) return false;
             bits.Skip(32 + 32);  // minimum and delta
             const long value_bits = bits.Read(4) + 1;
             bits.Skip(1);  // sequence flag
