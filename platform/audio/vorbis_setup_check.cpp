@@ -10,7 +10,8 @@
 // itself. Otherwise every page is walked, link by link, each link's header packets handed
 // to libvorbis's header reader (after the codebook walk, for the setup header); the links
 // of one encoder repeat the identification and setup headers byte for byte, and a pair
-// already read in this stream is not read again.
+// already read in this stream (the same two packets, not only the same bytes run together)
+// is not read again.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/ogg_page_search.h"
@@ -282,8 +283,8 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
-// The last few distinct packets (or runs of packets) that passed a check, compared byte for
-// byte; the oldest gives way once all are held.
+// The last few distinct packets (or keys made of packets) that passed a check, compared byte
+// for byte; the oldest gives way once all are held.
 class RecentPackets {
 public:
     bool Holds(const unsigned char* bytes, std::size_t size) const {
@@ -390,7 +391,7 @@ public:
             found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
             if (!found_) return true;
             if (!ReadHeader(&packet)) return false;
-            if (checked_ != nullptr) pair_.assign(packet.packet, packet.packet + packet.bytes);
+            if (checked_ != nullptr) StartPair(packet);
             vorbis_serial_ = serial;
             headers_ = 1;
         } else if (serial == vorbis_serial_ && headers_ < 3) {
@@ -442,6 +443,17 @@ private:
 
     bool ReadsHeaders() const { return reading_ == HeaderReading::kWithTheLibrarysReader; }
 
+    // The pair's key begins with the identification header's length (8 bytes), then its
+    // bytes: the library reads the first 30 bytes of that header and the setup header up to
+    // its framing bit, so two links whose packets, run together, give the same bytes may
+    // hold different setup headers (one's setup header ending where the other's begins).
+    void StartPair(const ogg_packet& identification) {
+        const auto length = static_cast<std::uint64_t>(identification.bytes);
+        pair_.clear();
+        for (int i = 0; i < 8; ++i) pair_.push_back(static_cast<unsigned char>(length >> (8 * i)));
+        pair_.insert(pair_.end(), identification.packet, identification.packet + identification.bytes);
+    }
+
     void Init() {
         ogg_stream_init(&stream_, 0);
         if (ReadsHeaders()) {
@@ -473,12 +485,12 @@ private:
     bool found_;
     int vorbis_serial_;
     int headers_;
-    // The identification and setup headers (one after the other) of the stream's links whose
-    // headers passed, the last few distinct pairs: the setup's reading depends on those two
-    // packets alone. None where the headers are left to the library.
+    // The identification and setup headers (each pair as StartPair keys it) of the stream's
+    // links whose headers passed, the last few distinct pairs: the setup's reading depends
+    // on those two packets alone. None where the headers are left to the library.
     RecentPackets* checked_;
     HeaderReading reading_;
-    std::vector<unsigned char> pair_;  // the identification header, then the setup header
+    std::vector<unsigned char> pair_;  // the identification header's length and bytes, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
 };
