@@ -2,14 +2,16 @@
 // read up to its setup header, whose codebooks are walked (bits packed least significant
 // first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
 // of entries (24 bits), then the code lengths, which must make a complete prefix code, and
-// the lookup table, whose size follows from those. The walk reads nothing after the
+// the lookup table, whose size follows from those; the entries and the lookup tables'
+// values are bounded, each book's and all the books'. The walk reads nothing after the
 // codebooks, and a setup header that passed it lately is not walked again. Then the
 // stream's last page is found as the library finds it: when it is of the first link's one
 // stream, the library takes the stream as that one link and reads the rest of its headers
 // itself. Otherwise every page is walked, link by link, each link's header packets handed
 // to libvorbis's header reader (after the codebook walk, for the setup header); the links
 // of one encoder repeat the identification and setup headers byte for byte, and a pair
-// already read in this stream is not read again.
+// already read in this stream (the same two packets, not only the same bytes run together)
+// is not read again.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/ogg_page_search.h"
@@ -219,19 +221,26 @@ private:
 };
 
 // Walks the codebooks of a setup header packet; false at a codebook of dimension 0, at one
-// whose code lengths make no complete prefix code, and at one that does not parse or runs
-// past the packet's end.
+// whose code lengths make no complete prefix code, at one that does not parse or runs past
+// the packet's end, and where the books pass the bounds on their entries and values.
 bool CodebooksDecodable(const ogg_packet& setup) {
     if (setup.bytes < 7) return false;
     PacketBits bits(setup.packet, setup.bytes);
     bits.Skip(7 * 8);  // the type byte and "vorbis"
     const long count = bits.Read(8) + 1;
     if (bits.Overrun()) return false;
+    std::uint64_t entries_in_all = 0;
+    std::uint64_t values_in_all = 0;
     for (long book = 0; book < count; ++book) {
         if (bits.Read(24) != kCodebookSync) return false;
         const long dimensions = bits.Read(16);
         const long entries = bits.Read(24);
         if (dimensions <= 0 || entries < 0) return false;
+        // (Before the lengths are read: a book of millions of entries is refused at once.)
+        entries_in_all += static_cast<std::uint64_t>(entries);
+        if (static_cast<std::uint64_t>(entries) > kMostCodebookEntries || entries_in_all > kMostSetupEntries) {
+            return false;
+        }
         const long ordered = bits.Read(1);
         CodeLengths lengths;
         if (ordered == 0) {
@@ -255,6 +264,9 @@ bool CodebooksDecodable(const ogg_packet& setup) {
         if (bits.Overrun() || !lengths.MakeACompletePrefixCode()) return false;
         const long lookup = bits.Read(4);
         if (lookup == 1 || lookup == 2) {
+            // (below 2^16 times 2^16: no wrap)
+            values_in_all += static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dimensions);
+            if (values_in_all > kMostSetupValues) return false;
             bits.Skip(32 + 32);  // minimum and delta
             const long value_bits = bits.Read(4) + 1;
             bits.Skip(1);  // sequence flag
@@ -271,8 +283,8 @@ bool CodebooksDecodable(const ogg_packet& setup) {
     return true;
 }
 
-// The last few distinct packets (or runs of packets) that passed a check, compared byte for
-// byte; the oldest gives way once all are held.
+// The last few distinct packets (or keys made of packets) that passed a check, compared byte
+// for byte; the oldest gives way once all are held.
 class RecentPackets {
 public:
     bool Holds(const unsigned char* bytes, std::size_t size) const {
@@ -379,7 +391,7 @@ public:
             found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
             if (!found_) return true;
             if (!ReadHeader(&packet)) return false;
-            if (checked_ != nullptr) pair_.assign(packet.packet, packet.packet + packet.bytes);
+            if (checked_ != nullptr) StartPair(packet);
             vorbis_serial_ = serial;
             headers_ = 1;
         } else if (serial == vorbis_serial_ && headers_ < 3) {
@@ -431,6 +443,17 @@ private:
 
     bool ReadsHeaders() const { return reading_ == HeaderReading::kWithTheLibrarysReader; }
 
+    // The pair's key begins with the identification header's length (8 bytes), then its
+    // bytes: the library reads the first 30 bytes of that header and the setup header up to
+    // its framing bit, so two links whose packets, run together, give the same bytes may
+    // hold different setup headers (one's setup header ending where the other's begins).
+    void StartPair(const ogg_packet& identification) {
+        const auto length = static_cast<std::uint64_t>(identification.bytes);
+        pair_.clear();
+        for (int i = 0; i < 8; ++i) pair_.push_back(static_cast<unsigned char>(length >> (8 * i)));
+        pair_.insert(pair_.end(), identification.packet, identification.packet + identification.bytes);
+    }
+
     void Init() {
         ogg_stream_init(&stream_, 0);
         if (ReadsHeaders()) {
@@ -462,12 +485,12 @@ private:
     bool found_;
     int vorbis_serial_;
     int headers_;
-    // The identification and setup headers (one after the other) of the stream's links whose
-    // headers passed, the last few distinct pairs: the setup's reading depends on those two
-    // packets alone. None where the headers are left to the library.
+    // The identification and setup headers (each pair as StartPair keys it) of the stream's
+    // links whose headers passed, the last few distinct pairs: the setup's reading depends
+    // on those two packets alone. None where the headers are left to the library.
     RecentPackets* checked_;
     HeaderReading reading_;
-    std::vector<unsigned char> pair_;  // the identification header, then the setup header
+    std::vector<unsigned char> pair_;  // the identification header's length and bytes, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
 };

@@ -3,35 +3,64 @@
 // decode then divides (and, where the book has a lookup table of type 1, on which the
 // library can loop for ever); when the decoder cannot be set up from the headers (a
 // codebook whose code lengths make no prefix code), the first read fails but leaves a
-// half-built setup that the next read or seek uses and crashes on; and when its search for
-// the links of a chained stream fails past the first link (on a later link it cannot place,
-// or on a link between the first and the last with no granule position after its headers),
-// the open fails but keeps the headers it read.
+// half-built setup that the next read or seek uses and crashes on; the set-up takes stack,
+// and the headers' reading and the set-up heap, in proportion to the codebooks' entries,
+// which a few bytes can make millions; and when its search for the links of a chained
+// stream fails past the first link (on a later link it cannot place, or on a link between
+// the first and the last with no granule position after its headers), the open fails but
+// keeps the headers it read.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/vorbis_file.h"
 
 namespace audio {
 
+// How large the setup header's codebooks may be. libvorbis's decoder set-up (at the first
+// read) builds each codebook's tables with 12 bytes of stack for each used entry (held
+// while that book is built), and an ordered table of code lengths holds any number of
+// entries in a few bytes: a book of 8,388,607 entries (the most the library reads) takes
+// 96 MiB of stack and ends the program. Ogg Vorbis is decoded only on the thread that calls
+// the engine (a load, and the message processing that refills stream sounds and a movie's
+// sound track; the engine's own threads read files and decode Theora, and the sound
+// device's thread mixes PCM), whose stack is the process's stack limit, 8 MiB by default,
+// or 2 MiB for a thread started with the default attributes where the limit is unlimited.
+// On the heap the header's reading keeps 1 byte for each entry and 8 for each value a
+// lookup table stores; the set-up keeps 9 bytes for each used entry and 4 for each value it
+// makes (dimensions for each used entry of a book with a lookup table), and takes 12 more
+// for each used entry of the book it is building. libvorbis's encoder writes at most 6,561
+// entries in a book, and 19,413 entries and 85,928 values in a setup header (1 to 8
+// channels, 8 to 96 kHz, every quality): the bounds are ten times that or more. They are
+// the same in every build: the stack the set-up takes is the library's own.
+//
+// The most entries of one codebook: at most 768 KiB of stack for the set-up.
+inline constexpr std::uint32_t kMostCodebookEntries = 65536;
+// The most entries, and values (entries times dimensions of each book with a lookup table),
+// of all the setup header's codebooks: at most about 16 MiB of heap for the header's
+// reading and the set-up.
+inline constexpr std::uint64_t kMostSetupEntries = 262144;
+inline constexpr std::uint64_t kMostSetupValues = 1048576;
+
 // Reads the first link's pages up to the page its setup header ends on, then the source's
 // last 64 KiB, as the library's open does. When the first link starts one stream and the
 // last page found there is of that stream, the library takes the source as that one link
 // and never reads another link's headers: true when the first link's setup header has no
-// codebook of dimension 0 and no codebook whose used entries' code lengths make no complete
-// prefix code (the sum of 2^-length over them other than 1; one used entry only where its
-// length is 1; none at all is taken). The library's open reads that link's headers itself,
-// and refuses the ones it cannot read without keeping anything. Otherwise it reads every
-// page of `source` from its position to the end of its data, once. True when each link (a
-// group of first, BOS, pages and the pages after them; a BOS page of a stream the link did
-// not start begins the next) has a Vorbis stream whose three header packets libvorbis's
-// header reader reads whole, with the setup header's codebooks as above; when, past the
-// first link, no bytes between pages are skipped and every page belongs to a stream that
-// its link's first pages started; and when each link between the first and the last has a
-// page of its Vorbis stream, after the page its setup header ends on, whose granule
-// position is not -1. Until the first link's headers are read, each page must start within
-// 64 KiB of the last, as the library asks, so a source that is no Ogg stream is not read to
-// its end. The source is put back where it was; false when it cannot be (or the callbacks
-// have no seek or tell).
+// codebook of dimension 0, none whose used entries' code lengths make no complete prefix
+// code (the sum of 2^-length over them other than 1; one used entry only where its length
+// is 1; none at all is taken), and none past the bounds above. The library's open reads
+// that link's headers itself, and refuses the ones it cannot read without keeping
+// anything. Otherwise it reads every page of `source` from its position to the end of its
+// data, once. True when each link (a group of first, BOS, pages and the pages after them;
+// a BOS page of a stream the link did not start begins the next) has a Vorbis stream whose
+// three header packets libvorbis's header reader reads whole, with the setup header's
+// codebooks as above; when, past the first link, no bytes between pages are skipped and
+// every page belongs to a stream that its link's first pages started; and when each link
+// between the first and the last has a page of its Vorbis stream, after the page its setup
+// header ends on, whose granule position is not -1. Until the first link's headers are
+// read, each page must start within 64 KiB of the last, as the library asks, so a source
+// that is no Ogg stream is not read to its end. The source is put back where it was; false
+// when it cannot be (or the callbacks have no seek or tell).
 bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks);
 
 }  // namespace audio

@@ -1,0 +1,338 @@
+// The setup header's codebooks for the sound tests, read and written bit by bit (least
+// significant bit of each byte first, as Vorbis packs them): the codebooks walked, length
+// tables and whole codebooks written, codebooks added after a setup header's own, and a
+// one-link file's header packets read and put back in new pages. Relies on libogg.
+#pragma once
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "tests/sound/ogg_fixture.h"
+
+namespace sound_test {
+
+// A packet's bits, least significant bit of each byte first, as Vorbis packs them.
+class PacketBits {
+public:
+    explicit PacketBits(const Bytes& bytes) {
+        bits_.reserve(bytes.size() * 8);
+        for (const unsigned char byte : bytes) {
+            for (int i = 0; i < 8; ++i) bits_.push_back(static_cast<unsigned char>((byte >> i) & 1));
+        }
+    }
+    std::size_t size() const { return bits_.size(); }
+    // `count` bits (up to 32) from `at`; false when they run past the end.
+    bool Read(std::size_t at, int count, std::uint32_t* value) const {
+        if (at + static_cast<std::size_t>(count) > bits_.size()) return false;
+        std::uint32_t v = 0;
+        for (int i = 0; i < count; ++i) v |= static_cast<std::uint32_t>(bits_[at + static_cast<std::size_t>(i)]) << i;
+        *value = v;
+        return true;
+    }
+    const std::vector<unsigned char>& bits() const { return bits_; }
+
+private:
+    std::vector<unsigned char> bits_;
+};
+
+inline void AppendBits(std::vector<unsigned char>* bits, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bits->push_back(static_cast<unsigned char>((value >> i) & 1));
+}
+
+inline Bytes PackBits(const std::vector<unsigned char>& bits) {
+    Bytes bytes((bits.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        bytes[i / 8] = static_cast<unsigned char>(bytes[i / 8] | (bits[i] << (i % 8)));
+    }
+    return bytes;
+}
+
+// Where a codebook of the setup header keeps its code lengths: the table runs from its
+// ordered flag (`lengths_begin`) to its lookup type (`lengths_end`); the book ends at `end`.
+struct CodebookLayout {
+    int index = 0;
+    std::uint32_t dimensions = 0;
+    std::uint32_t entries = 0;
+    bool ordered = false;
+    bool sparse = false;
+    std::uint32_t lookup = 0;  // the lookup table's type
+    std::size_t lengths_begin = 0;
+    std::size_t lengths_end = 0;
+    std::size_t end = 0;       // the first bit after the book (after its lookup table)
+    std::vector<int> lengths;  // one for each entry; 0 for an unused entry of a sparse book
+
+    int Used() const {
+        return static_cast<int>(std::count_if(lengths.begin(), lengths.end(), [](int l) { return l > 0; }));
+    }
+};
+
+inline int BitsOf(std::uint32_t value) {
+    int bits = 0;
+    for (; value > 0; value >>= 1) ++bits;
+    return bits;
+}
+
+// The values of a lookup type 1 table: the greatest v with v^dimensions <= entries.
+inline std::uint64_t Lookup1Values(std::uint32_t entries, std::uint32_t dimensions) {
+    std::uint64_t values = 0;
+    while (true) {
+        std::uint64_t power = 1;
+        const std::uint64_t next = values + 1;
+        for (std::uint32_t i = 0; i < dimensions && power <= entries; ++i) power *= next;
+        if (power > entries) return values;
+        values = next;
+    }
+}
+
+// The setup header's codebooks, walked; empty when one does not parse.
+inline std::vector<CodebookLayout> WalkCodebooks(const Bytes& setup) {
+    const PacketBits bits(setup);
+    std::vector<CodebookLayout> books;
+    std::size_t at = 7 * 8;  // the type byte and "vorbis"
+    std::uint32_t count = 0;
+    if (!bits.Read(at, 8, &count)) return {};
+    at += 8;
+    for (std::uint32_t b = 0; b <= count; ++b) {
+        CodebookLayout book;
+        book.index = static_cast<int>(b);
+        std::uint32_t sync = 0, ordered = 0;
+        if (!bits.Read(at, 24, &sync) || sync != 0x564342) return {};
+        if (!bits.Read(at + 24, 16, &book.dimensions) || !bits.Read(at + 40, 24, &book.entries)) return {};
+        book.lengths_begin = at + 64;
+        if (!bits.Read(at + 64, 1, &ordered)) return {};
+        at += 65;
+        book.ordered = ordered != 0;
+        if (!book.ordered) {
+            std::uint32_t sparse = 0;
+            if (!bits.Read(at++, 1, &sparse)) return {};
+            book.sparse = sparse != 0;
+            for (std::uint32_t e = 0; e < book.entries; ++e) {
+                std::uint32_t used = 1, length = 0;
+                if (book.sparse && !bits.Read(at++, 1, &used)) return {};
+                if (used != 0) {
+                    if (!bits.Read(at, 5, &length)) return {};
+                    at += 5;
+                    book.lengths.push_back(static_cast<int>(length) + 1);
+                } else {
+                    book.lengths.push_back(0);
+                }
+            }
+        } else {
+            std::uint32_t first = 0;
+            if (!bits.Read(at, 5, &first)) return {};
+            at += 5;
+            int length = static_cast<int>(first) + 1;
+            for (std::uint32_t e = 0; e < book.entries; ++length) {
+                std::uint32_t run = 0;
+                const int run_bits = BitsOf(book.entries - e);
+                if (length > 32 || !bits.Read(at, run_bits, &run) || run > book.entries - e) return {};
+                at += static_cast<std::size_t>(run_bits);
+                book.lengths.insert(book.lengths.end(), run, length);
+                e += run;
+            }
+        }
+        book.lengths_end = at;
+        if (!bits.Read(at, 4, &book.lookup)) return {};
+        at += 4;
+        const std::uint32_t lookup = book.lookup;
+        if (lookup == 1 || lookup == 2) {
+            std::uint32_t value_bits = 0;
+            if (!bits.Read(at + 64, 4, &value_bits)) return {};
+            at += 64 + 4 + 1;
+            const std::uint64_t values = lookup == 1 ? Lookup1Values(book.entries, book.dimensions)
+                                                     : static_cast<std::uint64_t>(book.entries) * book.dimensions;
+            at += static_cast<std::size_t>(values * (value_bits + 1));
+            if (at > bits.size()) return {};
+        } else if (lookup != 0) {
+            return {};
+        }
+        book.end = at;
+        books.push_back(std::move(book));
+    }
+    return books;
+}
+
+// An unordered table: the ordered flag (0), the sparse flag, and for each entry its used
+// flag (sparse tables only) and, when used, its length less one in 5 bits.
+inline std::vector<unsigned char> UnorderedTable(const std::vector<int>& lengths, bool sparse) {
+    std::vector<unsigned char> table;
+    AppendBits(&table, 0, 1);
+    AppendBits(&table, sparse ? 1 : 0, 1);
+    for (const int l : lengths) {
+        if (sparse) AppendBits(&table, l > 0 ? 1 : 0, 1);
+        if (l > 0) AppendBits(&table, static_cast<std::uint32_t>(l - 1), 5);
+    }
+    return table;
+}
+
+// An ordered table: the ordered flag (1), the first length less one in 5 bits, then for
+// each length from the first on the number of entries of that length (`runs`, one bit
+// longer each), in as many bits as the number of entries left takes.
+inline std::vector<unsigned char> OrderedRuns(int first_length, const std::vector<std::uint32_t>& runs) {
+    std::uint32_t left = 0;
+    for (const std::uint32_t run : runs) left += run;
+    std::vector<unsigned char> table;
+    AppendBits(&table, 1, 1);
+    AppendBits(&table, static_cast<std::uint32_t>(first_length - 1), 5);
+    for (const std::uint32_t run : runs) {
+        AppendBits(&table, run, BitsOf(left));
+        left -= run;
+    }
+    return table;
+}
+
+// The ordered table of lengths that do not fall from one entry to the next. Empty when the
+// lengths fall somewhere or one is not 1..32.
+inline std::vector<unsigned char> OrderedTable(const std::vector<int>& lengths) {
+    if (lengths.empty() || !std::is_sorted(lengths.begin(), lengths.end()) || lengths.front() < 1 ||
+        lengths.back() > 32) {
+        return {};
+    }
+    std::vector<std::uint32_t> runs;
+    for (std::size_t entry = 0, length = static_cast<std::size_t>(lengths.front()); entry < lengths.size(); ++length) {
+        runs.push_back(static_cast<std::uint32_t>(
+            std::count(lengths.begin() + static_cast<long>(entry), lengths.end(), static_cast<int>(length))));
+        entry += runs.back();
+    }
+    return OrderedRuns(lengths.front(), runs);
+}
+
+// The ordered table of a complete prefix code of `entries` entries (1 to 2^24 - 1), a few
+// bytes whatever their number: one entry of 1 bit; or, with L the bits of entries - 1,
+// 2^L - entries entries of L - 1 bits and the rest of L bits.
+inline std::vector<unsigned char> CompleteOrderedTable(std::uint32_t entries) {
+    if (entries == 1) return OrderedRuns(1, {1});
+    const int longest = BitsOf(entries - 1);
+    const std::uint32_t shorter = (std::uint32_t{1} << longest) - entries;
+    if (shorter == 0) return OrderedRuns(longest, {entries});
+    return OrderedRuns(longest - 1, {shorter, entries - shorter});
+}
+
+// A codebook of `dimensions` and `entries` with the length table `lengths` and no lookup
+// table (`lookup` 0), or one of type 1 or 2 whose values are 1 bit each, all 0 (minimum and
+// delta 0 too).
+inline std::vector<unsigned char> CodebookBits(std::uint32_t dimensions, std::uint32_t entries,
+                                               const std::vector<unsigned char>& lengths, int lookup) {
+    std::vector<unsigned char> book;
+    AppendBits(&book, 0x564342, 24);
+    AppendBits(&book, dimensions, 16);
+    AppendBits(&book, entries, 24);
+    book.insert(book.end(), lengths.begin(), lengths.end());
+    AppendBits(&book, static_cast<std::uint32_t>(lookup), 4);
+    if (lookup == 1 || lookup == 2) {
+        AppendBits(&book, 0, 32);  // minimum
+        AppendBits(&book, 0, 32);  // delta
+        AppendBits(&book, 0, 4);   // 1 bit a value
+        AppendBits(&book, 0, 1);   // no sequence
+        const std::uint64_t values = lookup == 1 ? Lookup1Values(entries, dimensions)
+                                                 : static_cast<std::uint64_t>(entries) * dimensions;
+        book.resize(book.size() + values, 0);
+    }
+    return book;
+}
+
+// The setup header with `books` (each a codebook's bits) after its last codebook, the
+// codebook count raised by their number and the rest of the header moved down (padded to
+// a whole byte with 0 bits); nullopt when its codebooks do not parse or there would be
+// more than 256.
+inline std::optional<Bytes> WithCodebooksAdded(const Bytes& setup,
+                                               const std::vector<std::vector<unsigned char>>& books) {
+    const std::vector<CodebookLayout> own = WalkCodebooks(setup);
+    if (own.empty() || own.size() + books.size() > 256) return std::nullopt;
+    const PacketBits bits(setup);
+    std::vector<unsigned char> out(bits.bits().begin(), bits.bits().begin() + static_cast<long>(own.back().end));
+    for (int i = 0; i < 8; ++i) out[7 * 8 + static_cast<std::size_t>(i)] = 0;
+    for (const std::vector<unsigned char>& book : books) out.insert(out.end(), book.begin(), book.end());
+    out.insert(out.end(), bits.bits().begin() + static_cast<long>(own.back().end), bits.bits().end());
+    std::vector<unsigned char> count;
+    AppendBits(&count, static_cast<std::uint32_t>(own.size() + books.size() - 1), 8);
+    std::copy(count.begin(), count.end(), out.begin() + 7 * 8);
+    return PackBits(out);
+}
+
+// The three header packets of a one-link file, and where the setup header's bytes are.
+struct Headers {
+    Bytes identification;
+    Bytes comment;
+    Bytes setup;
+    std::size_t setup_at = 0;  // in the file, all on its second page
+};
+
+inline std::optional<Headers> ReadHeaders(const Bytes& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    ogg_stream_state stream;
+    bool stream_started = false;
+    std::vector<Bytes> packets;
+    ogg_page page;
+    while (packets.size() < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+        if (!stream_started) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            stream_started = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (packets.size() < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+            packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+        }
+    }
+    if (stream_started) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    if (packets.size() != 3) return std::nullopt;
+    Headers headers{packets[0], packets[1], packets[2], OggSetupHeaderAt(file)};
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    // The setup header must end its page, for the edits to stay on it.
+    if (headers.setup_at == 0 || starts.size() < 3 || headers.setup_at + headers.setup.size() != starts[2] ||
+        std::memcmp(file.data() + headers.setup_at, headers.setup.data(), headers.setup.size()) != 0) {
+        return std::nullopt;
+    }
+    return headers;
+}
+
+
+// The one-link file whose three header packets are `headers`' (of any size): the first two
+// pages made again by libogg (the identification header alone on the first, the comment
+// and setup headers on the second, as the encoder pages them), the audio pages after them
+// as they were. Empty when the file has no third page or the headers need more pages.
+inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    if (starts.size() < 3) return {};
+    std::uint32_t serial = 0;
+    for (std::size_t i = 0; i < 4; ++i) serial |= static_cast<std::uint32_t>(file[kOggSerialAt + i]) << (8 * i);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, static_cast<int>(serial));
+    Bytes out;
+    int pages = 0;
+    const auto flush = [&] {
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            out.insert(out.end(), page.header, page.header + page.header_len);
+            out.insert(out.end(), page.body, page.body + page.body_len);
+            ++pages;
+        }
+    };
+    const Bytes* packets[3] = {&headers.identification, &headers.comment, &headers.setup};
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(packets[i]->data());
+        packet.bytes = static_cast<long>(packets[i]->size());
+        packet.b_o_s = i == 0 ? 1 : 0;
+        packet.packetno = i;
+        ogg_stream_packetin(&stream, &packet);
+        if (i != 1) flush();
+    }
+    ogg_stream_clear(&stream);
+    if (pages != 2) return {};
+    out.insert(out.end(), file.begin() + static_cast<long>(starts[2]), file.end());
+    return out;
+}
+
+}  // namespace sound_test
