@@ -164,7 +164,10 @@ std::string DisplaysNamed();
 // the server drops them (XSetUpConnection), the opening is tried for seconds; where nothing
 // listens, the server answers with a refusal of its own, or no X display is named, for
 // well under a second. Once an opening failed through a whole wait, those that follow on
-// the same displays named are tried once each until one succeeds. Runs on any thread.
+// the same displays named are tried once each until one succeeds. Each try holds SIGPIPE
+// back from the calling thread (a write to a connection the server closed fails instead of
+// ending the program); the program's own SIGPIPE handling is left as it was. Runs on any
+// thread.
 bool OpenWhileDisplayRefuses(const std::function<bool()>& open);
 // True when something can be shown: video is up on a driver with a display, or, before
 // that, the X server or Wayland compositor the environment names answers (waited for as
