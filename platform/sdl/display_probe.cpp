@@ -156,11 +156,12 @@ bool XServerAnswers() {
     return true;
 }
 
-// The X display the openings reach: DISPLAY, unless a video driver other than X11's is
-// asked for by name.
+// The X display the openings reach: DISPLAY, unless SDL_VIDEODRIVER asks for drivers by
+// name and X11's is not among them. SDL tries the drivers of the list in turn, so an
+// opening that failed with X11's on the list ("wayland,x11" where no compositor runs) has
+// reached the X display.
 const char* XDisplayOpened() {
-    const char* driver = sdl_window::EnvText("SDL_VIDEODRIVER");
-    if (driver != nullptr && std::strcmp(driver, "x11") != 0) return nullptr;
+    if (sdl_window::EnvText("SDL_VIDEODRIVER") != nullptr && !sdl_window::DriverAskedFor("x11")) return nullptr;
     return sdl_window::EnvText("DISPLAY");
 }
 

@@ -140,6 +140,9 @@ POINT TrackedCursor();
 // ---- video (sdl_video.cpp) ----------------------------------------------------------------
 // An environment variable's value, or null when it is unset or empty.
 const char* EnvText(const char* name);
+// True when SDL_VIDEODRIVER names `driver`, read as SDL reads it: a comma-separated list of
+// names, each taken in any case (SDL tries them in turn).
+bool DriverAskedFor(const char* driver);
 // Reference-counted SDL video subsystem: each window holds one reference. False when
 // no display could be opened, or SDL found only a driver that shows nothing and
 // SDL_VIDEODRIVER did not ask for it; VideoFailureText then says why, for the player.
