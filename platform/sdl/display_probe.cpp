@@ -5,9 +5,11 @@
 // an X server that starts over when its last client leaves (Xvfb's default) would otherwise
 // do so between the probe and the message box or the video that connect next, and refuse
 // or drop them. Relies on the video state of sdl_video.cpp, the connection set up by hand
-// of x_connection_setup.cpp, Xlib and POSIX sockets.
+// of x_connection_setup.cpp, Xlib, POSIX sockets and signals.
 #include <X11/Xlib.h>
 #include <errno.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <time.h>
@@ -55,6 +57,49 @@ std::string g_probe_display;
 Display* g_closing = nullptr;
 XIOErrorHandler g_other_io_errors = nullptr;
 
+// While it lives, SIGPIPE is blocked for the calling thread. A server that closes each
+// connection soon after it takes it (one starting over) may close it just before the client
+// library writes the connection's set-up; the write then fails with EPIPE and raises SIGPIPE
+// for the writing thread, which would otherwise end the program without a word. A SIGPIPE
+// raised meanwhile is taken back when it goes, unless one was pending already (the
+// program's own, kept for it), and SIGPIPE is unblocked again unless it was blocked before.
+// The program's disposition of the signal is never touched: a game that handles SIGPIPE for
+// its own pipes still gets it for them.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t before;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &before);
+        blocked_before_ = sigismember(&before, SIGPIPE) == 1;
+        pending_before_ = Pending();
+    }
+    ~PipeSignalHeld() {
+        const int saved_errno = errno;
+        if (!pending_before_ && Pending()) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        if (!blocked_before_) pthread_sigmask(SIG_UNBLOCK, &pipe_, nullptr);
+        errno = saved_errno;
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    static bool Pending() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t pipe_{};
+    bool blocked_before_ = false;
+    bool pending_before_ = false;
+};
+
 void PauseBetweenTries() {
     timespec pause{0, kDisplayRetryPauseMs * 1000000};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -85,7 +130,9 @@ void ReturnFromIOError(Display* /*display*/, void* /*data*/) {}
 void CloseProbeLocked() {
     if (g_probe == nullptr) return;
     // Closing talks to the server: a server that has gone (stopped, or replaced by another
-    // on the same display) makes that an I/O error, which is let pass here.
+    // on the same display) makes that an I/O error, which is let pass here, and the write to
+    // its closed end must not end the program by SIGPIPE.
+    const PipeSignalHeld pipe_signal_held;
     XSetIOErrorExitHandler(g_probe, ReturnFromIOError, nullptr);
     g_closing = g_probe;
     g_other_io_errors = XSetIOErrorHandler(QuietIOError);
@@ -109,11 +156,12 @@ bool XServerAnswers() {
     return true;
 }
 
-// The X display the openings reach: DISPLAY, unless a video driver other than X11's is
-// asked for by name.
+// The X display the openings reach: DISPLAY, unless SDL_VIDEODRIVER asks for drivers by
+// name and X11's is not among them. SDL tries the drivers of the list in turn, so an
+// opening that failed with X11's on the list ("wayland,x11" where no compositor runs) has
+// reached the X display.
 const char* XDisplayOpened() {
-    const char* driver = sdl_window::EnvText("SDL_VIDEODRIVER");
-    if (driver != nullptr && std::strcmp(driver, "x11") != 0) return nullptr;
+    if (sdl_window::EnvText("SDL_VIDEODRIVER") != nullptr && !sdl_window::DriverAskedFor("x11")) return nullptr;
     return sdl_window::EnvText("DISPLAY");
 }
 
@@ -155,8 +203,14 @@ bool OpenWhileDisplayRefuses(const std::function<bool()>& open) {
         std::lock_guard<std::mutex> lock(g_wait_mutex);
         waited_out = g_display_waited_out == named;
     }
+    // Every try of the opening holds SIGPIPE back (PipeSignalHeld): the program's, SDL's and
+    // the client library's writes of a connection's set-up meet servers that have closed it.
+    const auto try_open = [&] {
+        const PipeSignalHeld pipe_signal_held;
+        return open();
+    };
     const std::int64_t begun = MonotonicMs();
-    bool opened = open();
+    bool opened = try_open();
     // After each failed opening a connection of the program's own is set up by hand, to
     // tell a server starting over (it drops the connection) from one that answers or from
     // none. One it accepts is kept through the next try, so that the server, which has a
@@ -176,7 +230,7 @@ bool OpenWhileDisplayRefuses(const std::function<bool()>& open) {
         const std::int64_t limit = starting_over ? kStartingOverWaitLimitMs : kDisplayWaitLimitMs;
         if (MonotonicMs() >= begun + limit) break;
         PauseBetweenTries();
-        opened = open();
+        opened = try_open();
     }
     std::lock_guard<std::mutex> lock(g_wait_mutex);
     if (opened) {

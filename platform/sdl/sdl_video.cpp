@@ -47,21 +47,6 @@ bool EnvSaysHeadless() {
     return sdl_window::EnvText("DISPLAY") == nullptr && sdl_window::EnvText("WAYLAND_DISPLAY") == nullptr;
 }
 
-// True when SDL_VIDEODRIVER, a comma-separated list as SDL reads it, names `driver`.
-bool DriverAskedFor(const char* driver) {
-    const char* list = sdl_window::EnvText("SDL_VIDEODRIVER");
-    if (list == nullptr) return false;
-    const std::size_t length = std::strlen(driver);
-    for (const char* name = list; *name != '\0';) {
-        const char* end = std::strchr(name, ',');
-        const std::size_t name_length = end != nullptr ? static_cast<std::size_t>(end - name) : std::strlen(name);
-        if (name_length == length && SDL_strncasecmp(name, driver, length) == 0) return true;
-        if (end == nullptr) break;
-        name = end + 1;
-    }
-    return false;
-}
-
 // The player's line for video that could not be had: the display named where one was.
 std::string NoDisplayText() {
     const char* named = sdl_window::EnvText("DISPLAY");
@@ -85,6 +70,20 @@ namespace sdl_window {
 const char* EnvText(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+bool DriverAskedFor(const char* driver) {
+    const char* list = EnvText("SDL_VIDEODRIVER");
+    if (list == nullptr) return false;
+    const std::size_t length = std::strlen(driver);
+    for (const char* name = list; *name != '\0';) {
+        const char* end = std::strchr(name, ',');
+        const std::size_t name_length = end != nullptr ? static_cast<std::size_t>(end - name) : std::strlen(name);
+        if (name_length == length && SDL_strncasecmp(name, driver, length) == 0) return true;
+        if (end == nullptr) break;
+        name = end + 1;
+    }
+    return false;
 }
 
 std::string DisplaysNamed() {

@@ -140,6 +140,9 @@ POINT TrackedCursor();
 // ---- video (sdl_video.cpp) ----------------------------------------------------------------
 // An environment variable's value, or null when it is unset or empty.
 const char* EnvText(const char* name);
+// True when SDL_VIDEODRIVER names `driver`, read as SDL reads it: a comma-separated list of
+// names, each taken in any case (SDL tries them in turn).
+bool DriverAskedFor(const char* driver);
 // Reference-counted SDL video subsystem: each window holds one reference. False when
 // no display could be opened, or SDL found only a driver that shows nothing and
 // SDL_VIDEODRIVER did not ask for it; VideoFailureText then says why, for the player.
@@ -164,7 +167,10 @@ std::string DisplaysNamed();
 // the server drops them (XSetUpConnection), the opening is tried for seconds; where nothing
 // listens, the server answers with a refusal of its own, or no X display is named, for
 // well under a second. Once an opening failed through a whole wait, those that follow on
-// the same displays named are tried once each until one succeeds. Runs on any thread.
+// the same displays named are tried once each until one succeeds. Each try holds SIGPIPE
+// back from the calling thread (a write to a connection the server closed fails instead of
+// ending the program); the program's own SIGPIPE handling is left as it was. Runs on any
+// thread.
 bool OpenWhileDisplayRefuses(const std::function<bool()>& open);
 // True when something can be shown: video is up on a driver with a display, or, before
 // that, the X server or Wayland compositor the environment names answers (waited for as

@@ -1,23 +1,33 @@
 // How long a start waits for its X display. Where the display's socket takes connections but
 // the server drops them before their set-up is answered (a server starting over, slowly on a
 // busy machine), the start waits for it for seconds: with every connection dropped for 0.5,
-// 1.5 or 3 s from the start's first, the question is shown (a real box, answered with
-// Escape) and the start in a window gives 0, saying nothing on standard error. Where nothing listens, or the
-// server answers the set-up with a refusal, the start ends soon with -1 and the lines of a
-// start without a display. A display that gave no opening through a whole wait is tried
-// once per opening after that, until an opening succeeds. The dropping and refusing servers
-// are a fake of the test's (fake_x_server.h) that the program's X connections are sent to
-// for a while (refused_x_connection.h); the real server behind them is a private Xvfb. The
-// program runs as a player starts it, in a child. Skipped only when Xvfb is not installed,
-// and then failed in a CI run.
+// 1.5 or 3 s from the start's first, on either of the display's sockets or on both, and with
+// SDL_VIDEODRIVER unset or naming X11's driver as SDL reads it, the question is shown (a real
+// box, answered with Escape) and the start in a window gives 0, saying nothing on standard
+// error. Where the socket takes each connection and closes it at once, the start waits as
+// long and then ends as the game does without a display (255 and its lines), and the
+// openings' writes to the closed connections neither end it by SIGPIPE nor change the
+// program's own handling of that signal. Where nothing listens, or the server answers the
+// set-up with a refusal, the start ends soon with the lines of a start without a display. The
+// program's own connection, by which the wait tells a server starting over, carries the
+// display's cookie and is kept through the next opening. A display that gave no opening
+// through a whole wait is tried once per opening after that, until an opening succeeds. The
+// dropping, closing and refusing servers are fakes of the test's (fake_x_server.h) that the
+// program's X connections are sent to for a while (refused_x_connection.h); the real server
+// behind them is a private Xvfb. The program runs as a player starts it, in a child. Skipped
+// only when Xvfb is not installed, and then failed in a CI run.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +52,8 @@ constexpr char kQuestion[] = "Go on?";
 // sooner did not wait for one (as a start on an idle machine ends in well under a second,
 // this leaves a busy one room).
 constexpr std::int64_t kEndedWithoutTheLongWaitMs = 10000;
+// The status a start that found no display ends with, as the game ends then.
+constexpr int kNoDisplayStatus = 255;
 
 std::int64_t MonotonicMs() {
     timespec now{};
@@ -53,6 +65,23 @@ std::int64_t MonotonicMs() {
 struct Openings {
     std::string fake_path;  // empty: none go to the fake
     int fake_ms = 0;        // for this long from the first (-1: throughout)
+    XSocketsTaken taken = XSocketsTaken::kBoth;
+    XWritesMade writes = XWritesMade::kAsTheyCome;
+};
+
+// How the program is started beside its openings.
+struct StartSettings {
+    Openings openings;
+    const char* driver = nullptr;  // SDL_VIDEODRIVER, or null for none
+    // XDG_RUNTIME_DIR, or empty for none (a list naming Wayland's driver needs one, empty, for
+    // the Wayland library to look in without a word).
+    std::string runtime;
+    std::string err_name = "stderr";  // the file of the start's standard error, in the folder
+    // The folder of the running copies' locks, for starts side by side; empty: the folders'.
+    std::string locks;
+    // Run in the child before the start, and after it: what that gives ends the report.
+    std::function<void()> before;
+    std::function<std::string()> after;
 };
 
 // What one start gave.
@@ -61,48 +90,84 @@ struct StartResult {
     std::string started;  // "u" (0) or "x" (-1)
     int sent_to_fake = 0;
     std::int64_t elapsed_ms = -1;  // from the question to the start's end
+    std::string after;             // what StartSettings::after gave
     std::string standard_error;
     int status = -1;
 };
 
-// A start on `display`: the question, then the engine started in a window. With `server`,
-// the question box is answered there (Escape) while it shows.
-StartResult Start(const std::string& display, const XServer* server, const StartFolders& folders,
-                  const Openings& openings) {
-    StartResult result;
-    const std::string err_path = (folders.dir.path() / "stderr").string();
-    Pipe up;
-    if (!up.made()) return result;
-    ChildProcess engine(
-        [&] {
-            if (!SetUpAsAPlayer(err_path, folders.empty)) return 2;
-            const ManualAudio audio;  // a sound device, so that nothing is said about sound
-            RefuseXOpening(0);
-            if (!openings.fake_path.empty()) SendXOpeningsTo(openings.fake_path, openings.fake_ms);
-            ApiSetLogFileOutput(0);
-            ApiSetWindowTitleText(kTitle);
-            const std::int64_t begun = MonotonicMs();
-            ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
-            ApiChangeWindowMode(1);
-            const int started = ApiInitializeLibrary();
-            const std::int64_t elapsed = MonotonicMs() - begun;
-            const std::string report = std::string(started == 0 ? "u " : "x ") + std::to_string(XOpeningsSent()) + " " +
-                                       std::to_string(elapsed) + "\n";
-            if (write(up.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 3;
-            return started != 0 || ApiTerminateLibrary() == 0 ? 0 : 4;
-        },
-        {display});
-    up.CloseWriteEnd();
-    if (server != nullptr) {
-        const XConnection x(server->display());
-        if (x.get() == nullptr) return result;
-        result.question_shown = AnswerQuestionUntilReported(x.get(), kCaption, up.read_end());
+// A start on `display`, running in a child: the question, then the engine started in a
+// window; the child ends with 0 when the engine started and ended, and as the game does
+// (kNoDisplayStatus) when it did not start.
+class RunningStart {
+public:
+    RunningStart(const std::string& display, const StartFolders& folders, const StartSettings& settings)
+        : err_path_((folders.dir.path() / settings.err_name).string()), folders_(folders), settings_(settings) {
+        if (!up_.made()) return;
+        engine_ = std::make_unique<ChildProcess>(
+            [&] {
+                if (!SetUpAsAPlayer(err_path_, folders.empty)) return 2;
+                if (settings.driver != nullptr) setenv("SDL_VIDEODRIVER", settings.driver, 1);
+                if (!settings.runtime.empty()) setenv("XDG_RUNTIME_DIR", settings.runtime.c_str(), 1);
+                const ManualAudio audio;  // a sound device, so that nothing is said about sound
+                std::unique_ptr<InstanceLockFolder> own_locks;
+                if (!settings.locks.empty()) own_locks = std::make_unique<InstanceLockFolder>(settings.locks);
+                RefuseXOpening(0);
+                const Openings& openings = settings.openings;
+                if (!openings.fake_path.empty()) {
+                    SendXOpeningsTo(openings.fake_path, openings.fake_ms, openings.taken, openings.writes);
+                }
+                if (settings.before) settings.before();
+                ApiSetLogFileOutput(0);
+                ApiSetWindowTitleText(kTitle);
+                const std::int64_t begun = MonotonicMs();
+                ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
+                ApiChangeWindowMode(1);
+                const int started = ApiInitializeLibrary();
+                const std::int64_t elapsed = MonotonicMs() - begun;
+                const std::string after = settings.after ? settings.after() : "";
+                const std::string report = std::string(started == 0 ? "u " : "x ") + std::to_string(XOpeningsSent()) +
+                                           " " + std::to_string(elapsed) + " " + after + "\n";
+                if (write(up_.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
+                    return 3;
+                }
+                if (started != 0) return kNoDisplayStatus;
+                return ApiTerminateLibrary() == 0 ? 0 : 4;
+            },
+            ChildOptions{display});
+        up_.CloseWriteEnd();
     }
-    std::istringstream report(ReadLine(up.read_end()));
-    report >> result.started >> result.sent_to_fake >> result.elapsed_ms;
-    engine.WaitFor(&result.status);
-    result.standard_error = folders.dir.ReadFile("stderr");
-    return result;
+
+    // Waits for the start's end; with `server`, answers the question box there (Escape)
+    // while it shows.
+    StartResult Finish(const XServer* server = nullptr) {
+        StartResult result;
+        if (engine_ == nullptr) return result;
+        if (server != nullptr) {
+            const XConnection x(server->display());
+            if (x.get() == nullptr) return result;
+            result.question_shown = AnswerQuestionUntilReported(x.get(), kCaption, up_.read_end());
+        }
+        std::istringstream report(ReadLine(up_.read_end()));
+        report >> result.started >> result.sent_to_fake >> result.elapsed_ms;
+        std::getline(report >> std::ws, result.after);
+        engine_->WaitFor(&result.status);
+        result.standard_error = folders_.dir.ReadFile(settings_.err_name);
+        return result;
+    }
+
+private:
+    std::string err_path_;
+    const StartFolders& folders_;
+    StartSettings settings_;
+    Pipe up_;
+    std::unique_ptr<ChildProcess> engine_;
+};
+
+// One start on `display`, to its end.
+StartResult Start(const std::string& display, const XServer* server, const StartFolders& folders,
+                  const StartSettings& settings) {
+    RunningStart start(display, folders, settings);
+    return start.Finish(server);
 }
 
 // The lines of a start without a display on `display`: the question answered No, then the
@@ -122,27 +187,190 @@ std::string WithoutRefusals(std::string text) {
     return text;
 }
 
+// SIGPIPE as the program may have set it up for its own pipes before the start.
+enum class PipeSignal { kHandled, kBlockedAndPending, kIgnored };
+
+volatile sig_atomic_t g_pipe_signals = 0;
+void CountPipeSignal(int) { g_pipe_signals = g_pipe_signals + 1; }
+
+void SetUpPipeSignal(PipeSignal setting) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = setting == PipeSignal::kIgnored ? SIG_IGN : CountPipeSignal;
+    sigaction(SIGPIPE, &action, nullptr);
+    if (setting == PipeSignal::kBlockedAndPending) {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigprocmask(SIG_BLOCK, &pipe_only, nullptr);
+        raise(SIGPIPE);
+    }
+}
+
+// SIGPIPE as the program finds it after the start: its handler ("counted", "ignored" or
+// "other"), whether it is blocked and pending, the signals the handler took meanwhile, and
+// those it takes for a write to a pipe whose reader has gone (a pending one taken first).
+std::string PipeSignalFound() {
+    struct sigaction action {};
+    sigaction(SIGPIPE, nullptr, &action);
+    const char* handler = action.sa_handler == CountPipeSignal ? "counted"
+                          : action.sa_handler == SIG_IGN       ? "ignored"
+                                                               : "other";
+    sigset_t blocked;
+    sigset_t pending;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    sigpending(&pending);
+    const int during_start = g_pipe_signals;
+    std::string found = std::string(handler) + " blocked " + std::to_string(sigismember(&blocked, SIGPIPE)) +
+                        " pending " + std::to_string(sigismember(&pending, SIGPIPE)) + " caught " +
+                        std::to_string(during_start);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    Pipe own;
+    own.CloseReadEnd();
+    const char byte = 0;
+    const bool written = write(own.write_end(), &byte, 1) == 1;
+    return found + " then " + std::to_string(g_pipe_signals - during_start) + (written ? " written" : " failed");
+}
+
 }  // namespace
 
+// The openings meet a server that drops them, for a while from the first, on the display's
+// two sockets, or on one of them while nothing listens on the other (the client library
+// reaches the display on either); and with SDL_VIDEODRIVER naming X11's driver in capitals
+// or after Wayland's (where no compositor runs), as SDL takes it.
 TEST(DisplayWait, AServerThatDropsEveryConnectionForSecondsFromTheStartIsWaitedForAndTheStartShowsItsQuestion) {
     if (!ProgramExists("Xvfb")) return NoXvfb();
     const StartFolders folders;
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string runtime = EmptyRuntimeFolder(folders.dir.path());
     const std::string fake_path = (folders.dir.path() / "drops").string();
     const FakeXServer dropping(fake_path, FakeXServerAnswer::kDrops);
     ASSERT_TRUE(dropping.listening());
-    for (const int dropped_ms : {500, 1500, 3000}) {
-        SCOPED_TRACE("connections dropped for " + std::to_string(dropped_ms) + " ms");
-        const StartResult start = Start(server.display(), &server, folders, Openings{fake_path, dropped_ms});
+    struct Case {
+        const char* name;
+        int dropped_ms;
+        XSocketsTaken taken;
+        const char* driver;
+    };
+    const Case cases[] = {
+        {"both sockets", 500, XSocketsTaken::kBoth, nullptr},
+        {"both sockets", 1500, XSocketsTaken::kBoth, nullptr},
+        {"both sockets", 3000, XSocketsTaken::kBoth, nullptr},
+        {"the abstract socket only", 1500, XSocketsTaken::kAbstractOnly, nullptr},
+        {"the file socket only", 1500, XSocketsTaken::kFileOnly, nullptr},
+        {"both sockets, SDL_VIDEODRIVER=X11", 1500, XSocketsTaken::kBoth, "X11"},
+        {"both sockets, SDL_VIDEODRIVER=wayland,x11", 1500, XSocketsTaken::kBoth, "wayland,x11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", connections dropped for " + std::to_string(c.dropped_ms) + " ms");
+        StartSettings settings;
+        settings.openings = Openings{fake_path, c.dropped_ms, c.taken};
+        settings.driver = c.driver;
+        settings.runtime = c.driver != nullptr ? runtime : "";
+        const StartResult start = Start(server.display(), &server, folders, settings);
         ASSERT_TRUE(WIFEXITED(start.status)) << start.status;
         EXPECT_EQ(WEXITSTATUS(start.status), 0);
         EXPECT_TRUE(start.question_shown);
         EXPECT_EQ(start.started, "u");
         EXPECT_GT(start.sent_to_fake, 0);
         EXPECT_EQ(start.standard_error, "");
-        std::cout << dropped_ms << " ms dropped: question shown " << start.question_shown << ", start "
-                  << (start.started == "u" ? 0 : -1) << ", " << start.elapsed_ms << " ms" << std::endl;
+        std::cout << c.name << ", " << c.dropped_ms << " ms dropped: question shown " << start.question_shown
+                  << ", start " << (start.started == "u" ? 0 : -1) << ", " << start.elapsed_ms << " ms" << std::endl;
+    }
+}
+
+// The display's socket takes each connection and closes it unread, as a server starting
+// over may, and the client library's writes wait for that close: each write of a
+// connection's set-up meets the closed end (as one does now and then where the server
+// closes it just before the write). Twenty starts, five at a time, with SDL_VIDEODRIVER
+// unset (the probe's openings: the question box and the video ask the probe) and naming
+// X11's driver (then the video's own opening too, made by SDL): each waits out the long
+// wait, then says it has no display and ends with 255, none killed by SIGPIPE.
+TEST(DisplayWait, AServerThatClosesEveryConnectionIsWaitedForAndNoStartEndsBySigpipe) {
+    const StartFolders folders;
+    const std::string display = UnansweredDisplay();
+    ASSERT_FALSE(display.empty()) << "no free display number";
+    const std::string runtime = EmptyRuntimeFolder(folders.dir.path());
+    const std::string fake_path = (folders.dir.path() / "closes").string();
+    const FakeXServer closing(fake_path, FakeXServerAnswer::kClosesUnread);
+    ASSERT_TRUE(closing.listening());
+    constexpr int kStarts = 20;
+    constexpr int kAtOnce = 5;
+    const char* const drivers[] = {nullptr, "x11", "X11", "wayland,x11"};
+    for (int first = 0; first < kStarts; first += kAtOnce) {
+        std::vector<std::unique_ptr<RunningStart>> running;
+        for (int i = first; i < first + kAtOnce; ++i) {
+            StartSettings settings;
+            settings.openings = Openings{fake_path, -1, XSocketsTaken::kBoth, XWritesMade::kAfterTheServerClosed};
+            settings.driver = drivers[i % std::size(drivers)];
+            settings.runtime = runtime;
+            settings.err_name = "stderr" + std::to_string(i);
+            settings.locks = (folders.dir.path() / ("locks" + std::to_string(i))).string();
+            std::filesystem::create_directory(settings.locks);
+            running.push_back(std::make_unique<RunningStart>(display, folders, settings));
+        }
+        for (int i = first; i < first + kAtOnce; ++i) {
+            const char* driver = drivers[i % std::size(drivers)];
+            SCOPED_TRACE("start " + std::to_string(i) + ", SDL_VIDEODRIVER " + (driver != nullptr ? driver : "unset"));
+            const StartResult start = running[i - first]->Finish();
+            ASSERT_TRUE(WIFEXITED(start.status))
+                << "status " << start.status
+                << (WIFSIGNALED(start.status) ? ", ended by signal " + std::to_string(WTERMSIG(start.status)) : "");
+            EXPECT_EQ(WEXITSTATUS(start.status), kNoDisplayStatus);
+            EXPECT_EQ(start.started, "x");
+            EXPECT_EQ(start.standard_error, NoDisplayLines(display));
+            EXPECT_GE(start.elapsed_ms, kEndedWithoutTheLongWaitMs);
+            EXPECT_GT(start.sent_to_fake, 0);
+        }
+    }
+}
+
+// The program set SIGPIPE up for its own pipes before a start on the closing display: with a
+// handler of its own, blocked with one pending, or ignored. After the start, which ended
+// without a display, it finds its handler and its mask as they were, the pending signal still
+// pending, and its handler called for none of the openings' closed connections; a write to a
+// pipe nobody reads raises the signal for it as before (after the pending one, taken first).
+TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItWas) {
+    const StartFolders folders;
+    const std::string display = UnansweredDisplay();
+    ASSERT_FALSE(display.empty()) << "no free display number";
+    const std::string fake_path = (folders.dir.path() / "closes").string();
+    const FakeXServer closing(fake_path, FakeXServerAnswer::kClosesUnread);
+    ASSERT_TRUE(closing.listening());
+    struct Case {
+        const char* name;
+        PipeSignal setting;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"handled", PipeSignal::kHandled, "counted blocked 0 pending 0 caught 0 then 1 failed"},
+        {"blocked with one pending", PipeSignal::kBlockedAndPending, "counted blocked 1 pending 1 caught 0 then 2 failed"},
+        {"ignored", PipeSignal::kIgnored, "ignored blocked 0 pending 0 caught 0 then 0 failed"},
+    };
+    std::vector<std::unique_ptr<RunningStart>> running;
+    for (const Case& c : cases) {
+        StartSettings settings;
+        settings.openings = Openings{fake_path, -1, XSocketsTaken::kBoth, XWritesMade::kAfterTheServerClosed};
+        settings.driver = "x11";
+        settings.err_name = std::string("stderr ") + c.name;
+        settings.locks = (folders.dir.path() / (std::string("locks ") + c.name)).string();
+        std::filesystem::create_directory(settings.locks);
+        settings.before = [setting = c.setting] { SetUpPipeSignal(setting); };
+        settings.after = PipeSignalFound;
+        running.push_back(std::make_unique<RunningStart>(display, folders, settings));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const StartResult start = running[i]->Finish();
+        ASSERT_TRUE(WIFEXITED(start.status)) << start.status;
+        EXPECT_EQ(WEXITSTATUS(start.status), kNoDisplayStatus);
+        EXPECT_EQ(start.started, "x");
+        EXPECT_EQ(start.after, cases[i].found);
+        EXPECT_EQ(start.standard_error, NoDisplayLines(display));
     }
 }
 
@@ -170,9 +398,11 @@ TEST(DisplayWait, WhereNothingListensOrTheServerRefusesTheSetUpTheStartEndsSoonW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const StartResult start = Start(c.display, nullptr, folders, c.openings);
+        StartSettings settings;
+        settings.openings = c.openings;
+        const StartResult start = Start(c.display, nullptr, folders, settings);
         ASSERT_TRUE(WIFEXITED(start.status)) << start.status;
-        EXPECT_EQ(WEXITSTATUS(start.status), 0);
+        EXPECT_EQ(WEXITSTATUS(start.status), kNoDisplayStatus);
         EXPECT_EQ(start.started, "x");
         EXPECT_EQ(WithoutRefusals(start.standard_error), NoDisplayLines(c.display));
         if (!c.openings.fake_path.empty()) {
@@ -183,6 +413,52 @@ TEST(DisplayWait, WhereNothingListensOrTheServerRefusesTheSetUpTheStartEndsSoonW
         std::cout << c.name << ": start " << (start.started == "u" ? 0 : -1) << " after " << start.elapsed_ms << " ms"
                   << std::endl;
     }
+}
+
+// In front of the real server, a fake that starts over whenever its last client leaves and
+// wants the display's cookie (from the X authority file the program is given): it drops the
+// probe's first opening; the program's own connection, whose set-up carries the cookie, it
+// admits, and as that connection is kept, the server has a client when the probe opens the
+// display again, and admits that opening too: the probe answers after three connections.
+TEST(DisplayWait, TheProgramsOwnConnectionCarriesTheCookieAndIsKeptThroughTheNextOpening) {
+    if (!ProgramExists("Xvfb")) return NoXvfb();
+    const ScopedTempDir dir;
+    XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string number = server.display().substr(1);
+    const std::string cookie = "vomur-cookie-16b";
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    // The X authority file: one entry, the local family (256), this host, the display's
+    // number, MIT-MAGIC-COOKIE-1 and the cookie; each field after the family with its length
+    // before it, high byte first.
+    const auto field = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xff)} + bytes;
+    };
+    dir.WriteFile("Xauthority", std::string{'\x01', '\x00'} + field(host) + field(number) +
+                                    field("MIT-MAGIC-COOKIE-1") + field(cookie));
+    const std::string authority = (dir.path() / "Xauthority").string();
+    const std::string fake_path = (dir.path() / "starts-over").string();
+    StartingOverXServer starting_over(fake_path, "/tmp/.X11-unix/X" + number, cookie);
+    ASSERT_TRUE(starting_over.listening());
+    Pipe up;
+    ASSERT_TRUE(up.made());
+    const int status = RunInChild(
+        [&] {
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("XAUTHORITY", authority.c_str(), 1);
+            RefuseXOpening(0);
+            SendXOpeningsTo(fake_path, -1);
+            const bool answered = DisplayAnswersForTesting();
+            const std::string answer = std::string(answered ? "answered " : "not ") + std::to_string(XOpeningsSent()) + "\n";
+            return write(up.write_end(), answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 3;
+        },
+        ChildOptions{server.display()});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    up.CloseWriteEnd();
+    EXPECT_EQ(ReadLine(up.read_end()), "answered 3");
+    EXPECT_EQ(starting_over.Taken(), "daa");
 }
 
 // The probe (as a question box and a window's video ask it) on displays where nothing

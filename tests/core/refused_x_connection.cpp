@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <time.h>
 
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "tests/support/test_limit.h"
 
 namespace {
 
@@ -33,6 +37,8 @@ struct Openings {
     std::atomic<std::int64_t> send_for_ns{0};
     std::atomic<std::int64_t> first_sent_ns{0};
     std::atomic<int> sent{0};
+    std::atomic<XSocketsTaken> taken{XSocketsTaken::kBoth};
+    std::atomic<XWritesMade> writes{XWritesMade::kAsTheyCome};
 };
 Openings* g_openings = nullptr;
 
@@ -79,6 +85,34 @@ XSocket KindOf(const sockaddr* address, socklen_t length) {
     return XSocket::kNone;
 }
 
+// True when `fd` is a connection to the other socket the openings are sent to.
+bool ConnectedElsewhere(const Openings& openings, int fd) {
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) return false;
+    const std::size_t path_length = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+    const std::size_t sent_to_length = strnlen(openings.sent_to, sizeof openings.sent_to);
+    return sent_to_length > 0 && path_length >= sent_to_length &&
+           std::memcmp(peer.sun_path, openings.sent_to, sent_to_length) == 0 &&
+           (path_length == sent_to_length || peer.sun_path[sent_to_length] == '\0');
+}
+
+// Waits until the other end of the connection `fd` has closed it, at most as long as the
+// test may run.
+void WaitForTheClose(int fd) {
+    const int saved_errno = errno;
+    const std::int64_t deadline = MonotonicNs() + std::int64_t{TestWaitMs()} * 1000000;
+    for (;;) {
+        const std::int64_t left_ms = (deadline - MonotonicNs()) / 1000000;
+        if (left_ms <= 0) break;
+        pollfd closed{fd, POLLRDHUP, 0};
+        const int polled = poll(&closed, 1, static_cast<int>(left_ms));
+        if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+        break;
+    }
+    errno = saved_errno;
+}
+
 }  // namespace
 
 void RefuseXOpening(int number) {
@@ -90,8 +124,10 @@ void RefuseXOpening(int number) {
 
 int XOpeningsMade() { return g_openings != nullptr ? g_openings->made.load() : 0; }
 
-void SendXOpeningsTo(const std::string& path, int ms) {
+void SendXOpeningsTo(const std::string& path, int ms, XSocketsTaken taken, XWritesMade writes) {
     Openings& openings = SharedOpenings();
+    openings.taken = taken;
+    openings.writes = writes;
     if (path.size() >= sizeof openings.sent_to) std::abort();
     std::memcpy(openings.sent_to, path.c_str(), path.size() + 1);
     openings.sent = 0;
@@ -114,14 +150,31 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     if (number == openings.refused || openings.refused == kEveryXOpening) {
         errno = ECONNREFUSED;
     } else if (SendingElsewhere(openings)) {
-        sockaddr_un elsewhere{};
-        elsewhere.sun_family = AF_UNIX;
-        std::memcpy(elsewhere.sun_path, openings.sent_to, sizeof elsewhere.sun_path);
-        result = next_connect(fd, reinterpret_cast<const sockaddr*>(&elsewhere), sizeof elsewhere);
-        ++openings.sent;
+        const XSocketsTaken taken = openings.taken;
+        if ((taken == XSocketsTaken::kAbstractOnly && kind != XSocket::kAbstract) ||
+            (taken == XSocketsTaken::kFileOnly && kind != XSocket::kFile)) {
+            errno = ECONNREFUSED;
+        } else {
+            sockaddr_un elsewhere{};
+            elsewhere.sun_family = AF_UNIX;
+            std::memcpy(elsewhere.sun_path, openings.sent_to, sizeof elsewhere.sun_path);
+            result = next_connect(fd, reinterpret_cast<const sockaddr*>(&elsewhere), sizeof elsewhere);
+            ++openings.sent;
+        }
     } else {
         result = next_connect(fd, address, length);
     }
     if (result != 0 && kind == XSocket::kAbstract) openings.file_attempt_follows = true;
     return result;
+}
+
+// The client library writes a connection's set-up and requests with writev.
+extern "C" ssize_t writev(int fd, const iovec* vector, int count) {
+    using Writev = ssize_t (*)(int, const iovec*, int);
+    static const auto next_writev = reinterpret_cast<Writev>(dlsym(RTLD_NEXT, "writev"));
+    if (g_openings != nullptr && g_openings->writes == XWritesMade::kAfterTheServerClosed &&
+        ConnectedElsewhere(*g_openings, fd)) {
+        WaitForTheClose(fd);
+    }
+    return next_writev(fd, vector, count);
 }
