@@ -10,6 +10,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -272,48 +273,67 @@ std::string LoadInputName(int which) {
     return std::to_string(kChainLinks) + "-link chain";
 }
 
-// The two loads above taken in turn, a block of each at a time (every file of the input
-// once), on the processor time of this thread: a machine whose load changes while the
-// benchmark runs moves both alike. Both must give the same PCM bytes.
+// Every file of the input loaded once by `load`: the processor time this thread took, in
+// ms, and the PCM bytes added to `bytes`; -1 when a file was refused.
+double TimedLoads(const std::vector<const Bytes*>& files, long (*load)(const Bytes&), long* bytes) {
+    const double start = ThreadCpuMs();
+    for (const Bytes* file : files) {
+        const long got = load(*file);
+        if (got < 0) return -1;
+        *bytes += got;
+    }
+    return ThreadCpuMs() - start;
+}
+
+// The two loads above taken in turn, every file of the input once by each in an iteration,
+// the one that goes first changing from one iteration to the next; on the processor time
+// of this thread. The ratio printed is the median of the iterations' ratios: a burst of
+// other work on the machine moves one pair, not the figure. Both loads must give the same
+// PCM bytes.
 void BM_OggLoadInTurn(benchmark::State& state) {
     const std::vector<const Bytes*> files = LoadFiles(static_cast<int>(state.range(0)));
     double checked_ms = 0;
     double library_ms = 0;
     long checked_bytes = 0;
     long library_bytes = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        double start = ThreadCpuMs();
-        for (const Bytes* file : files) {
-            const long got = CheckedLoad(*file);
-            if (got < 0) {
-                state.SkipWithError("the platform's open refused the file");
-                return;
-            }
-            checked_bytes += got;
+        double checked = 0;
+        double library = 0;
+        if (ratios.size() % 2 == 0) {
+            checked = TimedLoads(files, &CheckedLoad, &checked_bytes);
+            library = TimedLoads(files, &LibraryLoad, &library_bytes);
+        } else {
+            library = TimedLoads(files, &LibraryLoad, &library_bytes);
+            checked = TimedLoads(files, &CheckedLoad, &checked_bytes);
         }
-        checked_ms += ThreadCpuMs() - start;
-        start = ThreadCpuMs();
-        for (const Bytes* file : files) {
-            const long got = LibraryLoad(*file);
-            if (got < 0) {
-                state.SkipWithError("libvorbisfile refused the file");
-                return;
-            }
-            library_bytes += got;
+        if (checked < 0 || library < 0) {
+            state.SkipWithError(checked < 0 ? "the platform's open refused the file"
+                                            : "libvorbisfile refused the file");
+            return;
         }
-        library_ms += ThreadCpuMs() - start;
+        checked_ms += checked;
+        library_ms += library;
+        ratios.push_back(checked / library);
     }
     if (checked_bytes != library_bytes) {
         state.SkipWithError("the two loads gave different PCM lengths");
         return;
     }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t half = ratios.size() / 2;
     const double loads = static_cast<double>(state.iterations()) * static_cast<double>(files.size());
     state.counters["checked_us"] = checked_ms * 1e3 / loads;
     state.counters["library_us"] = library_ms * 1e3 / loads;
+    state.counters["ratio"] = ratios.size() % 2 == 1 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2;
 }
-// Warmed up first: the first load of the chain pays for the pages its many records touch.
-BENCHMARK(BM_OggLoadInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(kDistinctSetups)->MinWarmUpTime(1)->MinTime(3)->Unit(
+// Warmed up first. The chain takes some 10 to 20 s a load: six iterations of it, three with
+// each load first, and no warm-up (the median leaves out the highest and lowest ratios, a
+// first pair that pays for pages the chain's many records touch among them when it stands
+// out).
+BENCHMARK(BM_OggLoadInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(kDistinctSetups)->MinWarmUpTime(1)->MinTime(3)->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BM_OggLoadInTurn)->Arg(4)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // 16 looping voices of the game's effects (22,050 Hz mono, so every voice resamples).
 constexpr int kVoices = 16;
@@ -385,16 +405,16 @@ public:
             if (it != run.counters.end()) items_[run.benchmark_name()] = it->second.value;
             // Without the run's settings in the name.
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            for (const char* counter : {"checked_us", "library_us"}) {
+            for (const char* counter : {"checked_us", "library_us", "ratio"}) {
                 const auto found = run.counters.find(counter);
-                if (found != run.counters.end()) in_turn_us_[name + counter] = found->second.value;
+                if (found != run.counters.end()) in_turn_[name + counter] = found->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds_;
     std::map<std::string, double> items_;
-    std::map<std::string, double> in_turn_us_;
+    std::map<std::string, double> in_turn_;
 };
 
 }  // namespace
@@ -419,12 +439,14 @@ int main(int argc, char** argv) {
     }
     for (const int which : kLoadInputs) {
         const std::string name = "BM_OggLoadInTurn/" + std::to_string(which);
-        const double ours = reporter.in_turn_us_[name + "checked_us"];
-        const double peer = reporter.in_turn_us_[name + "library_us"];
-        if (ours > 0 && peer > 0) {
+        const double ours = reporter.in_turn_[name + "checked_us"];
+        const double peer = reporter.in_turn_[name + "library_us"];
+        const double ratio = reporter.in_turn_[name + "ratio"];
+        if (ours > 0 && peer > 0 && ratio > 0) {
             std::printf("load of %s, the two taken in turn (processor time a file): check, open and whole decode "
-                        "%.3f ms, libvorbisfile's open and whole decode alone %.3f ms, ratio %.3f\n",
-                        LoadInputName(which).c_str(), ours / 1e3, peer / 1e3, ours / peer);
+                        "%.3f ms, libvorbisfile's open and whole decode alone %.3f ms, ratio %.3f (of the means "
+                        "%.3f)\n",
+                        LoadInputName(which).c_str(), ours / 1e3, peer / 1e3, ratio, ours / peer);
         }
     }
     const double rate = reporter.items_["BM_MixerSixteenEffects"];
