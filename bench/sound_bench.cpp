@@ -1,16 +1,16 @@
 // The sound converter's decode of the game's music (Ogg Vorbis) and of MPEG audio
 // against bare libvorbisfile and libmpg123 on the same bytes in memory; the platform's
-// Ogg Vorbis open (the whole-stream check, then libvorbisfile's open) against
-// libvorbisfile's open alone, on the game's music, on a long chain of short links and on
-// files of distinct setup headers, apart and taken in turn; and
-// the mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo;
-// and the Ogg page checksum over 64 KiB against libogg's. Prints the decode, open and
-// checksum ratios (ours / library) and the mixer's share of one core.
+// Ogg Vorbis load (the whole-stream check, libvorbisfile's open, then the whole stream
+// read) against libvorbisfile's open and the same read alone, taken in turn, on the game's
+// music, on a long chain of short links and on files of distinct setup headers; and the
+// mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo.
+// Prints the decode and load ratios (ours / library) and the mixer's share of one core.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +22,6 @@
 
 #include "bench/bench_clock.h"
 #include "engine/sound/sound_records.h"
-#include "platform/audio/ogg_page_crc.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/vorbis_file.h"
 #include "tools/assetgen/ogg_file.h"
@@ -142,6 +141,12 @@ std::uint32_t BareVorbisDecode(const Bytes& file) {
     OggVorbis_File vf;
     const ov_callbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
     if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return 0;
+    // Where a chain's first link's audio is one page, the open leaves the library at the
+    // second link; the whole stream is read from the first, as the platform's open puts it.
+    if (ov_streams(&vf) > 1 && ov_pcm_tell(&vf) != 0 && ov_pcm_seek(&vf, 0) != 0) {
+        ov_clear(&vf);
+        return 0;
+    }
     const vorbis_info* info = ov_info(&vf, -1);
     const std::int64_t total = ov_pcm_total(&vf, -1) * info->channels * 2;
     std::vector<char> pcm(static_cast<std::size_t>(total));
@@ -196,67 +201,39 @@ void BM_LibraryDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The Ogg Vorbis inputs of the open benchmarks: the game's music, and the long chain.
-constexpr int kOpenInputs[] = {0, 1, 2, 4};
-
-// The platform's open (the whole-stream check, then the library's open) and close: the
-// links it found, or -1 where it refused the file.
-int CheckedOpenLinks(const Bytes& file) {
+// The platform's load of an Ogg Vorbis file: its open (the whole-stream check, then the
+// library's open), then the whole stream read through it into one block of the whole PCM
+// size, 4 KiB a read as BareVorbisDecode reads, and the close. The PCM bytes, or -1 where
+// the open refused the file.
+long CheckedLoad(const Bytes& file) {
     MemorySource source{&file, 0};
     OggVorbisReader* reader = OggVorbisOpen(&source, {&MemRead, &MemSeek, nullptr, &MemTell});
     if (reader == nullptr) return -1;
-    const int links = OggVorbisLinks(reader);
+    int channels = 0;
+    long rate = 0;
+    const std::int64_t total =
+        OggVorbisInfo(reader, -1, &channels, &rate) ? OggVorbisPcmTotal(reader, -1) * channels * 2 : 0;
+    std::vector<char> pcm(static_cast<std::size_t>(total > 0 ? total : 0));
+    long done = 0;
+    for (int link = 0; done < total;) {
+        const long got = OggVorbisRead(reader, pcm.data() + done,
+                                       4096 < total - done ? 4096 : static_cast<int>(total - done), &link);
+        if (got <= 0) break;
+        done += got;
+    }
     OggVorbisClose(reader);
-    return links;
+    return done;
 }
 
-// libvorbisfile's open and clear alone: the links it found, or -1 where it refused the file.
-long LibraryOpenLinks(const Bytes& file) {
-    MemorySource source{&file, 0};
-    OggVorbis_File vf;
-    if (ov_open_callbacks(&source, &vf, nullptr, 0, {&MemRead, &MemSeek, nullptr, &MemTell}) != 0) return -1;
-    const long links = ov_streams(&vf);
-    ov_clear(&vf);
-    return links;
+// libvorbisfile's load of the same file alone: its open, the same whole read, its clear.
+long LibraryLoad(const Bytes& file) {
+    const std::uint32_t done = BareVorbisDecode(file);
+    return done > 0 ? static_cast<long>(done) : -1;
 }
-
-constexpr char kCheckedOpenRefused[] = "the platform's open refused the file";
-constexpr char kLibraryOpenRefused[] = "libvorbisfile refused the file";
-
-void BM_CheckedOggOpen(benchmark::State& state) {
-    const Bytes& file = Input(static_cast<int>(state.range(0)));
-    int links = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(links = CheckedOpenLinks(file));
-        if (links < 0) {
-            state.SkipWithError(kCheckedOpenRefused);
-            return;
-        }
-    }
-    state.counters["links"] = links;
-}
-// Warmed up first: the first open of the chain pays for the pages its many records touch.
-BENCHMARK(BM_CheckedOggOpen)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(1)->MinTime(2)->Unit(
-    benchmark::kMillisecond);
-
-void BM_LibraryOggOpen(benchmark::State& state) {
-    const Bytes& file = Input(static_cast<int>(state.range(0)));
-    long links = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(links = LibraryOpenLinks(file));
-        if (links < 0) {
-            state.SkipWithError(kLibraryOpenRefused);
-            return;
-        }
-    }
-    state.counters["links"] = static_cast<double>(links);
-}
-BENCHMARK(BM_LibraryOggOpen)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(1)->MinTime(2)->Unit(
-    benchmark::kMillisecond);
 
 // 16 two-second stereo files of 16 encoder settings (qualities 0 to 0.75 at 22,050 and
 // 44,100 Hz), each with a setup header of its own: more than the check remembers, so that
-// opened one after another, each is checked as a file never seen before.
+// loaded one after another, each is checked as a file never seen before.
 const std::vector<Bytes>& DistinctSetupFiles() {
     static const std::vector<Bytes> files = [] {
         std::vector<Bytes> made;
@@ -275,10 +252,12 @@ const std::vector<Bytes>& DistinctSetupFiles() {
     return files;
 }
 
-// The files an open benchmark takes in turn: one of the inputs above, or (5) the files of
-// distinct setup headers.
+// The inputs of the load benchmark: the game's music (0 to 2), the long chain (4), and (5)
+// the files of distinct setup headers.
 constexpr int kDistinctSetups = 5;
-std::vector<const Bytes*> OpenFiles(int which) {
+constexpr int kLoadInputs[] = {0, 1, 2, 4, kDistinctSetups};
+
+std::vector<const Bytes*> LoadFiles(int which) {
     std::vector<const Bytes*> files;
     if (which == kDistinctSetups) {
         for (const Bytes& file : DistinctSetupFiles()) files.push_back(&file);
@@ -288,36 +267,73 @@ std::vector<const Bytes*> OpenFiles(int which) {
     return files;
 }
 
-// The two opens above taken in turn, a block of each at a time, on the processor time of
-// this thread: a machine whose load changes while the benchmarks run moves both alike.
-void BM_OggOpenInTurn(benchmark::State& state) {
-    const std::vector<const Bytes*> files = OpenFiles(static_cast<int>(state.range(0)));
-    const int block = files[0]->size() > 4'000'000 ? 1 : 16;
+std::string LoadInputName(int which) {
+    if (which < 3) return kMusic[which];
+    if (which == kDistinctSetups) return "16 files of distinct setup headers, one after another";
+    return std::to_string(kChainLinks) + "-link chain";
+}
+
+// Every file of the input loaded once by `load`: the processor time this thread took, in
+// ms, and the PCM bytes added to `bytes`; -1 when a file was refused.
+double TimedLoads(const std::vector<const Bytes*>& files, long (*load)(const Bytes&), long* bytes) {
+    const double start = ThreadCpuMs();
+    for (const Bytes* file : files) {
+        const long got = load(*file);
+        if (got < 0) return -1;
+        *bytes += got;
+    }
+    return ThreadCpuMs() - start;
+}
+
+// The two loads above taken in turn, every file of the input once by each in an iteration,
+// the one that goes first changing from one iteration to the next; on the processor time
+// of this thread. The ratio printed is the median of the iterations' ratios: a burst of
+// other work on the machine moves one pair, not the figure. Both loads must give the same
+// PCM bytes.
+void BM_OggLoadInTurn(benchmark::State& state) {
+    const std::vector<const Bytes*> files = LoadFiles(static_cast<int>(state.range(0)));
     double checked_ms = 0;
     double library_ms = 0;
+    long checked_bytes = 0;
+    long library_bytes = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        double start = ThreadCpuMs();
-        for (int i = 0; i < block; ++i) {
-            if (CheckedOpenLinks(*files[static_cast<std::size_t>(i) % files.size()]) < 0) {
-                state.SkipWithError(kCheckedOpenRefused);
-                return;
-            }
+        double checked = 0;
+        double library = 0;
+        if (ratios.size() % 2 == 0) {
+            checked = TimedLoads(files, &CheckedLoad, &checked_bytes);
+            library = TimedLoads(files, &LibraryLoad, &library_bytes);
+        } else {
+            library = TimedLoads(files, &LibraryLoad, &library_bytes);
+            checked = TimedLoads(files, &CheckedLoad, &checked_bytes);
         }
-        checked_ms += ThreadCpuMs() - start;
-        start = ThreadCpuMs();
-        for (int i = 0; i < block; ++i) {
-            if (LibraryOpenLinks(*files[static_cast<std::size_t>(i) % files.size()]) < 0) {
-                state.SkipWithError(kLibraryOpenRefused);
-                return;
-            }
+        if (checked < 0 || library < 0) {
+            state.SkipWithError(checked < 0 ? "the platform's open refused the file"
+                                            : "libvorbisfile refused the file");
+            return;
         }
-        library_ms += ThreadCpuMs() - start;
+        checked_ms += checked;
+        library_ms += library;
+        ratios.push_back(checked / library);
     }
-    const double opens = static_cast<double>(state.iterations()) * block;
-    state.counters["checked_us"] = checked_ms * 1e3 / opens;
-    state.counters["library_us"] = library_ms * 1e3 / opens;
+    if (checked_bytes != library_bytes) {
+        state.SkipWithError("the two loads gave different PCM lengths");
+        return;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t half = ratios.size() / 2;
+    const double loads = static_cast<double>(state.iterations()) * static_cast<double>(files.size());
+    state.counters["checked_us"] = checked_ms * 1e3 / loads;
+    state.counters["library_us"] = library_ms * 1e3 / loads;
+    state.counters["ratio"] = ratios.size() % 2 == 1 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2;
 }
-BENCHMARK(BM_OggOpenInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(kDistinctSetups)->MinWarmUpTime(1)->MinTime(3)->Unit(benchmark::kMillisecond);
+// Warmed up first. The chain takes some 10 to 20 s a load: six iterations of it, three with
+// each load first, and no warm-up (the median leaves out the highest and lowest ratios, a
+// first pair that pays for pages the chain's many records touch among them when it stands
+// out).
+BENCHMARK(BM_OggLoadInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(kDistinctSetups)->MinWarmUpTime(1)->MinTime(3)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_OggLoadInTurn)->Arg(4)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // 16 looping voices of the game's effects (22,050 Hz mono, so every voice resamples).
 constexpr int kVoices = 16;
@@ -380,96 +396,25 @@ void BM_MixerSixteenEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_MixerSixteenEffects);
 
-// The Ogg page checksum over 64 KiB of random bytes (the last 64 KiB of a file, as the open's
-// check scans it), whose bytes 22..25 are 0 as a page's checksum bytes are taken.
-constexpr std::size_t kCrcBytes = 64 * 1024;
-
-Bytes CrcInput() {
-    Bytes bytes(kCrcBytes);
-    std::uint32_t state = 0x6F676753u;
-    for (unsigned char& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<unsigned char>(state >> 24);
-    }
-    for (std::size_t i = 22; i < 26; ++i) bytes[i] = 0;
-    return bytes;
-}
-
-// One of the platform's checksum paths over the 64 KiB, where the processor has it.
-void MeasureCrc(benchmark::State& state, std::uint32_t (*crc)(std::uint32_t, const unsigned char*, std::size_t),
-                bool available, const char* missing) {
-    if (!available) {
-        state.SkipWithError(missing);
-        return;
-    }
-    const Bytes bytes = CrcInput();
-    std::uint32_t sum = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(sum = crc(0, bytes.data(), bytes.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
-}
-
-// The platform's checksum, by the path this processor gets (the 512-bit carry-less multiply
-// one where it has VPCLMULQDQ and AVX-512, the 128-bit one where it has PCLMULQDQ).
-void BM_OggPageCrc(benchmark::State& state) { MeasureCrc(state, &audio::OggPageCrc, true, ""); }
-BENCHMARK(BM_OggPageCrc)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
-
-// The platform's table path alone, as a processor without PCLMULQDQ runs it.
-void BM_OggPageCrcPortable(benchmark::State& state) { MeasureCrc(state, &audio::OggPageCrcPortable, true, ""); }
-BENCHMARK(BM_OggPageCrcPortable)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
-
-// The platform's 128-bit carry-less multiply path alone, as a processor with PCLMULQDQ but
-// without VPCLMULQDQ and AVX-512 runs it.
-void BM_OggPageCrcCarryless(benchmark::State& state) {
-    MeasureCrc(state, &audio::OggPageCrcCarryless, audio::OggPageCrcUsesCarrylessMultiply(),
-               "this processor has no PCLMULQDQ");
-}
-BENCHMARK(BM_OggPageCrcCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
-
-// The platform's 512-bit carry-less multiply path alone.
-void BM_OggPageCrcWideCarryless(benchmark::State& state) {
-    MeasureCrc(state, &audio::OggPageCrcWideCarryless, audio::OggPageCrcUsesWideCarrylessMultiply(),
-               "this processor has no VPCLMULQDQ with AVX-512");
-}
-BENCHMARK(BM_OggPageCrcWideCarryless)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
-
-// libogg's checksum of the same bytes as one page: a 27-byte header and the rest its body.
-void BM_LibraryOggPageCrc(benchmark::State& state) {
-    Bytes bytes = CrcInput();
-    ogg_page page{bytes.data(), 27, bytes.data() + 27, static_cast<long>(kCrcBytes - 27)};
-    for (auto _ : state) {
-        ogg_page_checksum_set(&page);
-        benchmark::DoNotOptimize(page.header[22]);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCrcBytes));
-}
-BENCHMARK(BM_LibraryOggPageCrc)->MinWarmUpTime(0.2)->MinTime(1)->Unit(benchmark::kMillisecond);
-
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // ms -> s
-            // Without the run's settings in the name; in the CPU time too, for a loaded machine.
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            open_seconds_[name] = run.GetAdjustedRealTime() / 1e3;
-            open_cpu_seconds_[name] = run.GetAdjustedCPUTime() / 1e3;
-        }
-        for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) items_[run.benchmark_name()] = it->second.value;
+            // Without the run's settings in the name.
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            for (const char* counter : {"checked_us", "library_us"}) {
+            for (const char* counter : {"checked_us", "library_us", "ratio"}) {
                 const auto found = run.counters.find(counter);
-                if (found != run.counters.end()) in_turn_us_[name + counter] = found->second.value;
+                if (found != run.counters.end()) in_turn_[name + counter] = found->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds_;
     std::map<std::string, double> items_;
-    std::map<std::string, double> open_seconds_;
-    std::map<std::string, double> open_cpu_seconds_;
-    std::map<std::string, double> in_turn_us_;
+    std::map<std::string, double> in_turn_;
 };
 
 }  // namespace
@@ -492,64 +437,16 @@ int main(int argc, char** argv) {
                         which < 3 ? "libvorbisfile" : "libmpg123", peer * 1e3, ours / peer);
         }
     }
-    for (const int which : kOpenInputs) {
-        const std::string suffix = "/" + std::to_string(which);
-        const double ours = reporter.open_seconds_["BM_CheckedOggOpen" + suffix];
-        const double peer = reporter.open_seconds_["BM_LibraryOggOpen" + suffix];
-        const double ours_cpu = reporter.open_cpu_seconds_["BM_CheckedOggOpen" + suffix];
-        const double peer_cpu = reporter.open_cpu_seconds_["BM_LibraryOggOpen" + suffix];
-        const std::string name = which < 3 ? kMusic[which] : std::to_string(kChainLinks) + "-link chain";
-        if (ours > 0 && peer > 0 && ours_cpu > 0 && peer_cpu > 0) {
-            std::printf("open of %s (%.2f MB): check and open %.2f ms, libvorbisfile's open alone %.2f ms, ratio %.3f "
-                        "(CPU time %.3f)\n",
-                        name.c_str(), static_cast<double>(Input(which).size()) / 1e6, ours * 1e3, peer * 1e3,
-                        ours / peer, ours_cpu / peer_cpu);
-        }
-    }
-    for (const int which : {0, 1, 2, 4, kDistinctSetups}) {
-        const std::string name = "BM_OggOpenInTurn/" + std::to_string(which);
-        const double ours = reporter.in_turn_us_[name + "checked_us"];
-        const double peer = reporter.in_turn_us_[name + "library_us"];
-        if (ours > 0 && peer > 0) {
-            std::printf("open of %s, the two taken in turn (processor time): check and open %.1f us, libvorbisfile's "
-                        "open alone %.1f us, ratio %.3f\n",
-                        which < 3                  ? kMusic[which]
-                        : which == kDistinctSetups ? "16 files of distinct setup headers, one after another"
-                                                   : (std::to_string(kChainLinks) + "-link chain").c_str(),
-                        ours, peer,
-                        ours / peer);
-        }
-    }
-    {
-        // The checksums agree before their times are compared.
-        Bytes bytes = CrcInput();
-        const std::uint32_t ours = audio::OggPageCrc(0, bytes.data(), bytes.size());
-        ogg_page page{bytes.data(), 27, bytes.data() + 27, static_cast<long>(kCrcBytes - 27)};
-        ogg_page_checksum_set(&page);
-        const std::uint32_t peer = std::uint32_t{bytes[22]} | std::uint32_t{bytes[23]} << 8 |
-                                   std::uint32_t{bytes[24]} << 16 | std::uint32_t{bytes[25]} << 24;
-        if (ours != peer) std::printf("Ogg page checksum: ours %08X, libogg's %08X: they differ\n", ours, peer);
-        const double peer_time = reporter.open_seconds_["BM_LibraryOggPageCrc/"];
-        const double peer_cpu = reporter.open_cpu_seconds_["BM_LibraryOggPageCrc/"];
-        const char* const paths[4] = {"BM_OggPageCrc/", "BM_OggPageCrcPortable/", "BM_OggPageCrcCarryless/",
-                                      "BM_OggPageCrcWideCarryless/"};
-        const char* const chosen_name = audio::OggPageCrcUsesWideCarrylessMultiply() ? "512-bit carry-less multiply"
-                                        : audio::OggPageCrcUsesCarrylessMultiply()   ? "128-bit carry-less multiply"
-                                                                                     : "tables";
-        const char* const path_names[4] = {chosen_name, "tables alone", "128-bit carry-less multiply alone",
-                                           "512-bit carry-less multiply alone"};
-        const bool present[4] = {true, true, audio::OggPageCrcUsesCarrylessMultiply(),
-                                 audio::OggPageCrcUsesWideCarrylessMultiply()};
-        for (int which = 0; which < 4; ++which) {
-            if (!present[which]) continue;
-            const double ours_time = reporter.open_seconds_[paths[which]];
-            const double ours_cpu = reporter.open_cpu_seconds_[paths[which]];
-            if (ours_time > 0 && peer_time > 0 && ours_cpu > 0 && peer_cpu > 0) {
-                std::printf("Ogg page checksum of 64 KiB (%s): ours %.2f us, libogg's %.2f us, ratio %.3f (CPU time "
-                            "%.3f), %.1f times as fast\n",
-                            path_names[which], ours_time * 1e6, peer_time * 1e6, ours_time / peer_time,
-                            ours_cpu / peer_cpu, peer_time / ours_time);
-            }
+    for (const int which : kLoadInputs) {
+        const std::string name = "BM_OggLoadInTurn/" + std::to_string(which);
+        const double ours = reporter.in_turn_[name + "checked_us"];
+        const double peer = reporter.in_turn_[name + "library_us"];
+        const double ratio = reporter.in_turn_[name + "ratio"];
+        if (ours > 0 && peer > 0 && ratio > 0) {
+            std::printf("load of %s, the two taken in turn (processor time a file): check, open and whole decode "
+                        "%.3f ms, libvorbisfile's open and whole decode alone %.3f ms, ratio %.3f (of the means "
+                        "%.3f)\n",
+                        LoadInputName(which).c_str(), ours / 1e3, peer / 1e3, ratio, ours / peer);
         }
     }
     const double rate = reporter.items_["BM_MixerSixteenEffects"];

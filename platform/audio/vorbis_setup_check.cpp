@@ -14,8 +14,6 @@
 // is not read again.
 #include "platform/audio/vorbis_setup_check.h"
 
-#include "platform/audio/ogg_page_search.h"
-
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
@@ -28,6 +26,88 @@
 
 namespace audio {
 namespace {
+
+// The pages of a source from its position on, found by libogg's page search (the one the
+// library's open uses) in reads of 4 KiB.
+class OggPageReader {
+public:
+    OggPageReader(void* source, const OggVorbisCallbacks& callbacks) : source_(source), callbacks_(callbacks) {
+        ogg_sync_init(&sync_);
+    }
+    ~OggPageReader() { ogg_sync_clear(&sync_); }
+    OggPageReader(const OggPageReader&) = delete;
+    OggPageReader& operator=(const OggPageReader&) = delete;
+
+    // The next page, in `page` (pointing into the reader, good until the next call), and the
+    // bytes skipped before it, in `skipped`; false at the end of the data, on a read error,
+    // or once `max_skip` bytes or more were skipped with no page.
+    bool Next(ogg_page* page, long max_skip, long* skipped) {
+        *skipped = 0;
+        while (true) {
+            const long got = ogg_sync_pageseek(&sync_, page);
+            if (got > 0) return true;
+            if (got < 0) {
+                *skipped -= got;
+                if (*skipped >= max_skip) return false;
+                continue;
+            }
+            char* buffer = ogg_sync_buffer(&sync_, kReadBytes);
+            if (buffer == nullptr) return false;
+            const std::size_t read = callbacks_.read(buffer, 1, kReadBytes, source_);
+            if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) return false;
+            ogg_sync_wrote(&sync_, static_cast<long>(read));
+        }
+    }
+
+private:
+    static constexpr long kReadBytes = 4096;
+    void* source_;
+    OggVorbisCallbacks callbacks_;
+    ogg_sync_state sync_;
+};
+
+// The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
+// only when those hold no page) and takes the last page found in it as the stream's end.
+constexpr long kEndPieceBytes = 65536;
+
+// The serial number of the last page that starts in the source's last 64 KiB, found as the
+// library's open of a seekable stream finds the stream's end: the piece read whole, then
+// searched forwards from its start by libogg's page search. False when no page is found
+// there (the library then reads earlier pieces), when the source cannot be read, and when
+// the piece would start before `start` (anywhere but at 0). The source is left at the end
+// of what was read.
+bool OggLastPageSerial(void* source, const OggVorbisCallbacks& callbacks, long start, int* serial) {
+    if (callbacks.seek(source, 0, SEEK_END) != 0) return false;
+    const long end = callbacks.tell(source);
+    if (end < 0) return false;
+    long begin = end - kEndPieceBytes;
+    if (begin < start) {
+        if (start != 0) return false;
+        begin = 0;
+    }
+    if (callbacks.seek(source, begin, SEEK_SET) != 0) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    const long wanted = end - begin;
+    char* const piece = ogg_sync_buffer(&sync, wanted);
+    long held = 0;
+    while (piece != nullptr && held < wanted) {
+        const std::size_t read = callbacks.read(piece + held, 1, static_cast<std::size_t>(wanted - held), source);
+        if (read == 0 || read > static_cast<std::size_t>(wanted - held)) break;
+        held += static_cast<long>(read);
+    }
+    if (piece != nullptr) ogg_sync_wrote(&sync, held);
+    ogg_page page;
+    bool found = false;
+    for (long got; (got = ogg_sync_pageseek(&sync, &page)) != 0;) {
+        if (got > 0) {
+            *serial = ogg_page_serialno(&page);
+            found = true;
+        }
+    }
+    ogg_sync_clear(&sync);
+    return found;
+}
 
 // The library gives up on a header when its next page does not start within this many
 // bytes; so does the check, and a file that is no Ogg file is not read to its end.
