@@ -5,7 +5,6 @@
 // the movie player's own YUV-to-RGB tables land within a small distance of it. The
 // scratch frame the pixels pass through goes with the stream.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "tests/movie/movie_fixtures.h"
 #include "tests/movie/packed_yuv_row.h"
 #include "tests/movie/surface_stub.h"
+#include "tests/support/heap_in_use.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -73,21 +73,6 @@ DDPIXELFORMAT FourCC(DWORD code) {
 }
 
 constexpr int kWidth = 64, kHeight = 48;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own allocator count (its interface header does not come with
-// every compiler).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-// The bytes the heap has handed out and not had back.
-std::size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 class MediaFrameIntoSurface : public ::testing::Test {
 protected:
@@ -187,10 +172,10 @@ TEST(MediaFrameScratch, IsFreedWithTheStream) {
         MediaStreamClose(stream);
     };
     take_one("small.mpg", &small_surface);
-    const std::size_t before = HeapInUse();
+    const std::int64_t before = HeapBytesInUse();
     take_one("large.mpg", &large_surface);
-    const std::size_t after = HeapInUse();
-    EXPECT_LT(after, before + 1024 * 1024) << "held after the close: " << static_cast<long long>(after - before);
+    const std::int64_t after = HeapBytesInUse();
+    EXPECT_LT(after, before + 1024 * 1024) << "held after the close: " << after - before;
 }
 
 }  // namespace

@@ -20,14 +20,13 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
 #include "engine/include/vomur.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
+#include "tests/support/heap_in_use.h"
 
 namespace sound_test {
 namespace {
@@ -423,21 +422,6 @@ Bytes DamagedFile(const RefusedCase& c) {
 }
 
 // ---- loads in a child ----------------------------------------------------------------------------
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer's own allocator count (its interface header does not come with every
-// compiler).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-// The bytes the heap has handed out and not had back.
-std::int64_t HeapBytesInUse() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-    return static_cast<std::int64_t>(mallinfo2().uordblks);
-#endif
-}
 
 constexpr int kLoads = 200;
 
