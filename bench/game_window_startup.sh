@@ -5,10 +5,10 @@
 # time of each run, and from a second run under strace the time the main thread spent in
 # Sleep, with its longest unbroken stretch of sleeps (the display's settle wait between two
 # mode sets) apart from the rest.
-# Usage: bench/game_window_startup.sh [build folder, default build/bench] [runs, default 3]
+# Usage: bench/game_window_startup.sh [build folder, default build/release] [runs, default 3]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/bench}" && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
 runs=${2:-3}
 program=$build/game/trelligan
 for tool in Xvfb xdotool strace; do

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test headless, runs the threaded subsystems (and a
-# reopen of standard output while a thread prints) again under ThreadSanitizer, runs the
-# platform's and the game's tests again in a build without sanitizers and builds the
-# benchmarks.
+# reopen of standard output while a thread prints) again under ThreadSanitizer, and builds
+# everything once more optimised and without sanitizers: every test runs again there, and
+# the benchmarks are built in that same build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Many tests spend most of their time waiting on real time (a display's ten-second wait, X
+# servers starting over, child programs), not on a core: twice as many tests as there are
+# cores run at once, so that their waits overlap with the others' work.
+ctest_jobs=$((jobs * 2))
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_SANITIZE=ON -DVOMUR_BUILD_TESTS=ON
 cmake --build build/test -j "$jobs"
 
@@ -22,7 +26,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # are given no bounds at all otherwise, so nothing the check reads is lost.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir build/test --output-on-failure -j "$ctest_jobs" --timeout 300
 
 # The subsystems that run their own threads, once more under ThreadSanitizer (the
 # mutation corpora are single-threaded and already covered above). The suppressions' path
@@ -30,19 +34,16 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 threaded_labels="file network sound movie"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_TSAN=ON -DVOMUR_BUILD_TESTS=ON
 for label in $threaded_labels platform; do cmake --build build/tsan -j "$jobs" --target "test_$label"; done
-TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 \
+TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure -j "$ctest_jobs" --timeout 300 \
   -L "^($(echo $threaded_labels | tr ' ' '|'))\$" -E "Mutation"
 TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure --timeout 300 \
   -R "^ConsoleText\.AReopenWhileAnotherThreadPrints"
 
-# The platform's and the game's tests (the console's, standard output's and the save's among
-# them) once more built without sanitizers: without their runtime the linker resolves some
-# calls differently, and only a program that links `vomur` may have the engine's standard output.
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE= -DVOMUR_BUILD_TESTS=ON
-cmake --build build/plain -j "$jobs" --target test_platform test_game
-ctest --test-dir build/plain --output-on-failure -j "$jobs" --timeout 300 -L "^(platform|game)\$"
-
-# The benchmarks are built, optimised and without sanitizers, so they keep compiling;
-# they are run by hand when speed is measured.
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_BENCH=ON
-cmake --build build/bench -j "$jobs" --target bench_lz_unpack bench_image_load bench_softrender bench_sound bench_font bench_game bench_scaled_render bench_d3d bench_movie bench_movie_texture bench_d3d_path bench_flip_pace
+# Every test once more, built optimised and without sanitizers: without their runtime the
+# linker resolves some calls differently, only a program that links `vomur` may have the
+# engine's standard output, and what a test measures must hold in the build a game ships.
+# The benchmarks are built in the same build, so they keep compiling; they are run by hand
+# when speed is measured.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=ON -DVOMUR_BUILD_BENCH=ON
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$ctest_jobs" --timeout 300
