@@ -27,6 +27,7 @@
 #include "engine/include/vomur.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
+#include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
 #include "tests/support/child_under_x.h"
@@ -173,17 +174,7 @@ std::string LoadInAChild(const Bytes& file, bool device) {
         if (getrlimit(RLIMIT_STACK, &stack) != 0) return 6;
         stack.rlim_cur = kLoadingStack;
         if (setrlimit(RLIMIT_STACK, &stack) != 0) return 7;
-        std::optional<ManualAudio> audio;
-        if (device) audio.emplace();  // without it the dummy driver is refused: no device
-        if (ApiInitializeLibrary() != 0) return 3;
-        const int handle = ApiLoadSoundFile("sound.ogg", 1, -1);
-        std::string result = std::to_string(handle);
-        if (handle >= 0) {
-            const bool plays = ApiPlaySoundHandle(handle, 1, 1) == 0 && CheckSoundHandlePlaying(handle) == 1;
-            result = (plays ? "handle " : "silent handle ") + std::to_string(GetSoundTotalSamples(handle));
-        }
-        std::ofstream(result_path) << result;
-        return ApiTerminateLibrary() == 0 ? 0 : 5;
+        return LoadSoundAndWriteResult("sound.ogg", device, result_path);
     }, kChildWithExitChecks);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const std::string signal = WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : "";

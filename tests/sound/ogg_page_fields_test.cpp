@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "engine/include/vomur.h"
+#include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/child_under_x.h"
 #include "tests/support/engine_session.h"
@@ -144,19 +145,8 @@ TEST_P(SoundLengthField, LoadsOrIsRefusedWithoutASanitizerReport) {
     const std::string result_path = (session.dir().path() / "result").string();
     // The child's status: 0 when it reached its end, which a sanitizer report, a crash or
     // a leak prevents.
-    const int status = RunInChild([&] {
-        std::optional<ManualAudio> audio;
-        if (device) audio.emplace();  // without it the dummy driver is refused: no device
-        if (ApiInitializeLibrary() != 0) return 3;
-        const int handle = ApiLoadSoundFile("sound.bin", 1, -1);
-        std::string result = std::to_string(handle);
-        if (handle >= 0) {
-            const bool plays = ApiPlaySoundHandle(handle, 1, 1) == 0 && CheckSoundHandlePlaying(handle) == 1;
-            result = (plays ? "handle " : "silent handle ") + std::to_string(GetSoundTotalSamples(handle));
-        }
-        std::ofstream(result_path) << result;
-        return ApiTerminateLibrary() == 0 ? 0 : 5;
-    }, kChildWithExitChecks);
+    const int status =
+        RunInChild([&] { return LoadSoundAndWriteResult("sound.bin", device, result_path); }, kChildWithExitChecks);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(session.dir().ReadFile("result"), device ? c.with_device : c.without_device);
