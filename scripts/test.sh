@@ -10,10 +10,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-# Many tests spend most of their time waiting on real time (a display's ten-second wait, X
-# servers starting over, child programs), not on a core: twice as many tests as there are
-# cores run at once, so that their waits overlap with the others' work.
-ctest_jobs=$((jobs * 2))
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_SANITIZE=ON -DVOMUR_BUILD_TESTS=ON
 cmake --build build/test -j "$jobs"
 
@@ -26,7 +22,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # are given no bounds at all otherwise, so nothing the check reads is lost.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$ctest_jobs" --timeout 300
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # The subsystems that run their own threads, once more under ThreadSanitizer (the
 # mutation corpora are single-threaded and already covered above). The suppressions' path
@@ -34,7 +30,7 @@ ctest --test-dir build/test --output-on-failure -j "$ctest_jobs" --timeout 300
 threaded_labels="file network sound movie"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOMUR_TSAN=ON -DVOMUR_BUILD_TESTS=ON
 for label in $threaded_labels platform; do cmake --build build/tsan -j "$jobs" --target "test_$label"; done
-TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure -j "$ctest_jobs" --timeout 300 \
+TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 \
   -L "^($(echo $threaded_labels | tr ' ' '|'))\$" -E "Mutation"
 TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-dir build/tsan --output-on-failure --timeout 300 \
   -R "^ConsoleText\.AReopenWhileAnotherThreadPrints"
@@ -46,4 +42,4 @@ TSAN_OPTIONS="halt_on_error=1 suppressions='$PWD/tests/tsan.supp'" ctest --test-
 # when speed is measured.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOMUR_BUILD_TESTS=ON -DVOMUR_BUILD_BENCH=ON
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$ctest_jobs" --timeout 300
+ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300
