@@ -284,11 +284,7 @@ TEST_P(CodebookBound, TheCheckPassesTheFileExactlyWhenItIsWithinTheBounds) {
     vorbis_comment_init(&comment);
     const Bytes* packets[3] = {&headers->identification, &headers->comment, &headers->setup};
     for (int i = 0; i < 3; ++i) {
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(packets[i]->data());
-        packet.bytes = static_cast<long>(packets[i]->size());
-        packet.b_o_s = i == 0 ? 1 : 0;
-        packet.packetno = i;
+        ogg_packet packet = HeaderPacket(*packets[i], i);
         EXPECT_EQ(vorbis_synthesis_headerin(&info, &comment, &packet), 0) << "header " << i;
     }
     vorbis_comment_clear(&comment);

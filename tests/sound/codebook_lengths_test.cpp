@@ -79,11 +79,7 @@ Library LibrarySetsUp(const Headers& headers, const Bytes& setup) {
     const Bytes* packets[3] = {&headers.identification, &headers.comment, &setup};
     Library result = Library::kSetsUp;
     for (int i = 0; i < 3 && result == Library::kSetsUp; ++i) {
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(packets[i]->data());
-        packet.bytes = static_cast<long>(packets[i]->size());
-        packet.b_o_s = i == 0 ? 1 : 0;
-        packet.packetno = i;
+        ogg_packet packet = HeaderPacket(*packets[i], i);
         if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) result = Library::kHeaderRefused;
     }
     if (result == Library::kSetsUp) {

@@ -42,11 +42,7 @@ bool LibraryReads(const Headers& headers) {
     const Bytes* packets[3] = {&headers.identification, &headers.comment, &headers.setup};
     bool read = true;
     for (int i = 0; i < 3 && read; ++i) {
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(packets[i]->data());
-        packet.bytes = static_cast<long>(packets[i]->size());
-        packet.b_o_s = i == 0 ? 1 : 0;
-        packet.packetno = i;
+        ogg_packet packet = HeaderPacket(*packets[i], i);
         read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
     }
     vorbis_comment_clear(&comment);

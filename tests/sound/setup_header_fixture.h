@@ -263,6 +263,16 @@ struct Headers {
     std::size_t setup_at = 0;  // in the file, all on its second page
 };
 
+// `bytes` as the `index`th header packet (0 to 2) of a stream, the first beginning it.
+inline ogg_packet HeaderPacket(const Bytes& bytes, int index) {
+    ogg_packet packet{};
+    packet.packet = const_cast<unsigned char*>(bytes.data());
+    packet.bytes = static_cast<long>(bytes.size());
+    packet.b_o_s = index == 0 ? 1 : 0;
+    packet.packetno = index;
+    return packet;
+}
+
 inline std::optional<Headers> ReadHeaders(const Bytes& file) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -321,11 +331,7 @@ inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
     };
     const Bytes* packets[3] = {&headers.identification, &headers.comment, &headers.setup};
     for (int i = 0; i < 3; ++i) {
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(packets[i]->data());
-        packet.bytes = static_cast<long>(packets[i]->size());
-        packet.b_o_s = i == 0 ? 1 : 0;
-        packet.packetno = i;
+        ogg_packet packet = HeaderPacket(*packets[i], i);
         ogg_stream_packetin(&stream, &packet);
         if (i != 1) flush();
     }
