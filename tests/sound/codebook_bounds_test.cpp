@@ -100,7 +100,7 @@ struct BoundCase {
     bool loads;
 };
 
-const BoundCase kCases[] = {
+const BoundCase kBoundCases[] = {
     {"OneBookOf500000Entries", [](const Own&) { return std::vector<Book>{{1, 500000, 0}}; }, false},
     {"OneBookOf1000000Entries", [](const Own&) { return std::vector<Book>{{1, 1000000, 0}}; }, false},
     {"OneBookOf8388607Entries", [](const Own&) { return std::vector<Book>{{1, 8388607, 0}}; }, false},
@@ -148,11 +148,6 @@ Bytes WithBooks(const Subject& subject, const std::vector<Book>& books) {
 Bytes CaseFile(const BoundCase& c) {
     const std::optional<Subject> subject = MakeSubject();
     return subject ? WithBooks(*subject, c.books(subject->own)) : Bytes{};
-}
-
-bool CheckPasses(const Bytes& file) {
-    OggMemorySource source{&file, 0};
-    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks);
 }
 
 // The stack the load runs on: a thread that decodes Ogg Vorbis here is the one that calls
@@ -302,9 +297,9 @@ TEST_P(CodebookBoundLoaded, LoadsOrGivesMinus1WithoutACrash) {
     EXPECT_EQ(LoadInAChild(file, device), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CodebookBound, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Files, CodebookBound, ::testing::ValuesIn(kBoundCases),
                          [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Files, CodebookBoundLoaded, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Files, CodebookBoundLoaded, ::testing::Combine(::testing::ValuesIn(kBoundCases), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<BoundCase, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "WithDevice" : "WithoutDevice");

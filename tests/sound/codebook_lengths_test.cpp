@@ -351,14 +351,14 @@ std::string DescribeUsed(const std::vector<int>& lengths) {
 }
 
 // An encoder-made file, its headers and the setup header's codebooks.
-struct Subject {
+struct LengthsSubject {
     Bytes file;
     Headers headers;
     std::vector<CodebookLayout> books;
 };
 
-std::optional<Subject> MakeSubject() {
-    Subject subject{EncodeStereoOggVorbis(4410), {}, {}};
+std::optional<LengthsSubject> MakeLengthsSubject() {
+    LengthsSubject subject{EncodeStereoOggVorbis(4410), {}, {}};
     const std::optional<Headers> headers = ReadHeaders(subject.file);
     if (!headers) return std::nullopt;
     subject.headers = *headers;
@@ -373,7 +373,7 @@ struct Answers {
     bool opens;
 };
 
-Answers Ask(const Subject& subject, const CodebookLayout& book, const std::vector<int>& lengths,
+Answers Ask(const LengthsSubject& subject, const CodebookLayout& book, const std::vector<int>& lengths,
             Form form = Form::kAsTheBook) {
     const std::optional<Bytes> setup = WithLengths(subject.headers.setup, book, lengths, form);
     if (!setup) {
@@ -405,7 +405,7 @@ struct KindCounts {
 // length short of complete or one over, the same at 32 bits, random lengths, few used
 // entries, one and none.
 TEST(CodebookLengths, TheOpenGivesAReaderExactlyWhenTheLibrarysDecoderSetsUp) {
-    const std::optional<Subject> subject = MakeSubject();
+    const std::optional<LengthsSubject> subject = MakeLengthsSubject();
     ASSERT_TRUE(subject.has_value());
     ASSERT_EQ(LibrarySetsUp(subject->headers, subject->headers.setup), Library::kSetsUp);
     ASSERT_TRUE(PlatformOpens(subject->file));
@@ -520,7 +520,7 @@ std::vector<NamedTable> NamedTables() {
 }
 
 TEST(CodebookLengths, NamedTablesAreAnsweredAsTheLibrarysDecoderSetUpAnswersThem) {
-    const std::optional<Subject> subject = MakeSubject();
+    const std::optional<LengthsSubject> subject = MakeLengthsSubject();
     ASSERT_TRUE(subject.has_value());
     for (const NamedTable& table : NamedTables()) {
         const CodebookLayout* book = nullptr;

@@ -23,7 +23,7 @@
 namespace sound_test {
 namespace {
 
-constexpr int kFrames = 6000;
+constexpr int kPairFrames = 6000;
 constexpr int kSerialA = 0x4C4E4B41;
 constexpr int kSerialB = 0x4C4E4B42;
 
@@ -50,11 +50,6 @@ bool LibraryReads(const Headers& headers) {
     return read;
 }
 
-bool CheckPasses(const Bytes& file) {
-    OggMemorySource source{&file, 0};
-    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks);
-}
-
 struct Colliding {
     Bytes file;            // link A, then link B
     Bytes plain_b;         // link B with the encoder's I and Sbad
@@ -63,8 +58,8 @@ struct Colliding {
 };
 
 std::optional<Colliding> MakeColliding() {
-    const Bytes a = EncodeStereoOggVorbis(kFrames, 22050, kSerialA);
-    const Bytes b = EncodeStereoOggVorbis(kFrames, 22050, kSerialB);
+    const Bytes a = EncodeStereoOggVorbis(kPairFrames, 22050, kSerialA);
+    const Bytes b = EncodeStereoOggVorbis(kPairFrames, 22050, kSerialB);
     Bytes bad = b;
     if (!SetFirstCodebookLengthsToOne(bad)) return std::nullopt;
     const std::optional<Headers> headers_a = ReadHeaders(a);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/sound_fixture.h"
 #include "tools/assetgen/ogg_file.h"
@@ -70,6 +71,12 @@ inline int OggMemorySeek(void* source, std::int64_t offset, int origin) {
 inline long OggMemoryTell(void* source) { return static_cast<long>(static_cast<OggMemorySource*>(source)->at); }
 
 inline constexpr OggVorbisCallbacks kOggMemoryCallbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
+
+// Whether the platform's check before an open passes the file in memory.
+inline bool CheckPasses(const Bytes& file) {
+    OggMemorySource source{&file, 0};
+    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks);
+}
 
 // The page's length as its own header gives it (header, segment table and body), cut at
 // the end of the file; 0 when not even the fixed header is there.

@@ -23,10 +23,10 @@
 namespace sound_test {
 namespace {
 
-constexpr int kFrames = 6000;
+constexpr int kFieldFrames = 6000;
 
 Bytes OggWithLastGranule(std::uint64_t granule) {
-    Bytes file = EncodeStereoOggVorbis(kFrames);
+    Bytes file = EncodeStereoOggVorbis(kFieldFrames);
     const std::vector<std::size_t> starts = OggPageStarts(file);
     if (!starts.empty()) SetOggGranule(file, starts.back(), granule);
     return file;
@@ -35,7 +35,7 @@ Bytes OggWithLastGranule(std::uint64_t granule) {
 // The setup header's first codebook with a dimension of 0: the library takes a codebook of
 // dimension 0, and a residue decode divides by a codebook's dimension.
 Bytes OggWithFirstCodebookDimension0() {
-    Bytes file = EncodeStereoOggVorbis(kFrames);
+    Bytes file = EncodeStereoOggVorbis(kFieldFrames);
     SetFirstCodebookDimension(file, 0);
     return file;
 }
@@ -44,15 +44,15 @@ Bytes OggWithFirstCodebookDimension0() {
 // decoder's set-up fails at the first read and leaves a half-built setup behind, which the
 // next read or seek uses.
 Bytes OggWithFirstCodebookNoPrefixCode() {
-    Bytes file = EncodeStereoOggVorbis(kFrames);
+    Bytes file = EncodeStereoOggVorbis(kFieldFrames);
     if (!SetFirstCodebookLengthsToOne(file)) return {};
     return file;
 }
 
-// Two streams of `kFrames` frames chained, as encoded.
+// Two streams of `kFieldFrames` frames chained, as encoded.
 Bytes OggTwoLinks() {
-    Bytes file = EncodeStereoOggVorbis(kFrames);
-    const Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    Bytes file = EncodeStereoOggVorbis(kFieldFrames);
+    const Bytes second = EncodeStereoOggVorbis(kFieldFrames, 22050, 0x4C494E32);
     file.insert(file.end(), second.begin(), second.end());
     return file;
 }
@@ -60,8 +60,8 @@ Bytes OggTwoLinks() {
 // Two links chained, the second a stream of its own whose first codebook has a dimension
 // of 0 (a setup header of the same length as the first link's).
 Bytes OggWithSecondLinkDimension0() {
-    Bytes file = EncodeStereoOggVorbis(kFrames);
-    Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    Bytes file = EncodeStereoOggVorbis(kFieldFrames);
+    Bytes second = EncodeStereoOggVorbis(kFieldFrames, 22050, 0x4C494E32);
     SetFirstCodebookDimension(second, 0);
     file.insert(file.end(), second.begin(), second.end());
     return file;
@@ -70,8 +70,8 @@ Bytes OggWithSecondLinkDimension0() {
 // Two links chained, the second a stream of its own whose first codebook's code lengths
 // make no prefix code: the library reads the first link and fails at the second.
 Bytes OggWithSecondLinkNoPrefixCode() {
-    Bytes file = EncodeStereoOggVorbis(kFrames);
-    Bytes second = EncodeStereoOggVorbis(kFrames, 22050, 0x4C494E32);
+    Bytes file = EncodeStereoOggVorbis(kFieldFrames);
+    Bytes second = EncodeStereoOggVorbis(kFieldFrames, 22050, 0x4C494E32);
     if (!SetFirstCodebookLengthsToOne(second)) return {};
     file.insert(file.end(), second.begin(), second.end());
     return file;
@@ -112,8 +112,8 @@ struct Case {
     const char* without_device;
 };
 
-const Case kCases[] = {
-    {"OggAsEncoded", [] { return OggWithLastGranule(kFrames); }, "handle 6000", "-2"},
+const Case kFieldCases[] = {
+    {"OggAsEncoded", [] { return OggWithLastGranule(kFieldFrames); }, "handle 6000", "-2"},
     {"OggGranuleTwoTo63Minus1", [] { return OggWithLastGranule(0x7FFFFFFFFFFFFFFFull); }, "-1", "-1"},
     {"OggGranuleTwoTo62", [] { return OggWithLastGranule(1ull << 62); }, "-1", "-1"},
     {"OggGranuleTwoTo61Plus1", [] { return OggWithLastGranule((1ull << 61) + 1); }, "-1", "-1"},
@@ -152,7 +152,7 @@ TEST_P(SoundLengthField, LoadsOrIsRefusedWithoutASanitizerReport) {
     EXPECT_EQ(session.dir().ReadFile("result"), device ? c.with_device : c.without_device);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SoundLengthField, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Files, SoundLengthField, ::testing::Combine(::testing::ValuesIn(kFieldCases), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Case, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "WithDevice" : "WithoutDevice");
@@ -201,11 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Files, OggSetupHeader, ::testing::ValuesIn(kSetupCases)
 // The fixture itself: the encoder's last page holds the length, and the CRC the tests
 // write is the one the encoder wrote (recomputing every page leaves the file as it was).
 TEST(OggFixture, LastPageHoldsTheLengthAndRecomputedCrcsMatchTheEncoders) {
-    const Bytes encoded = EncodeStereoOggVorbis(kFrames);
+    const Bytes encoded = EncodeStereoOggVorbis(kFieldFrames);
     const std::vector<std::size_t> starts = OggPageStarts(encoded);
     ASSERT_GE(starts.size(), 2u);
     EXPECT_EQ(starts.back() + OggPageBytes(encoded, starts.back()), encoded.size());
-    EXPECT_EQ(OggGranule(encoded, starts.back()), static_cast<std::uint64_t>(kFrames));
+    EXPECT_EQ(OggGranule(encoded, starts.back()), static_cast<std::uint64_t>(kFieldFrames));
     Bytes recomputed = encoded;
     for (const std::size_t start : starts) SetOggPageCrc(recomputed, start);
     EXPECT_EQ(recomputed, encoded);

@@ -329,11 +329,6 @@ int HeaderRefusedByLibvorbis(const Bytes& file) {
 
 // ---- the platform's reader over memory --------------------------------------------------------
 
-bool CheckPasses(const Bytes& file) {
-    OggMemorySource source{&file, 0};
-    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks);
-}
-
 // Whether the platform's open gives a reader (closed again at once).
 bool Opens(const Bytes& file) {
     OggMemorySource source{&file, 0};
@@ -360,7 +355,7 @@ void SetIdentificationByte(Bytes& file, std::size_t at, unsigned char value) {
 // The identification header's fields: version (32 bits) at byte 7, channels at 11, rate
 // (32 bits) at 12, the two blocksize exponents at 28 (the short one low), the framing bit
 // at 29.
-const RefusedCase kCases[] = {
+const RefusedCase kRefusedCases[] = {
     {"IdentificationChannels0", kIdentification, [](Bytes& f) { SetIdentificationByte(f, 11, 0); }},
     {"IdentificationRate0", kIdentification,
      [](Bytes& f) {
@@ -482,8 +477,8 @@ TEST_P(DamagedOneLinkFileLoaded, GivesMinus1EveryTimeAndKeepsNothing) {
 
 std::string CaseName(const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(RefusedHeaders, DamagedOneLinkFile, ::testing::ValuesIn(kCases), &CaseName);
-INSTANTIATE_TEST_SUITE_P(RefusedHeaders, DamagedOneLinkFileLoaded, ::testing::ValuesIn(kCases), &CaseName);
+INSTANTIATE_TEST_SUITE_P(RefusedHeaders, DamagedOneLinkFile, ::testing::ValuesIn(kRefusedCases), &CaseName);
+INSTANTIATE_TEST_SUITE_P(RefusedHeaders, DamagedOneLinkFileLoaded, ::testing::ValuesIn(kRefusedCases), &CaseName);
 
 // The file the cases damage: libvorbis reads its three headers, the setup header's fields
 // lie where the cases look for them, the check passes it, the platform's open reads it as
