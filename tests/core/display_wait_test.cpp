@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,12 +53,6 @@ constexpr char kQuestion[] = "Go on?";
 constexpr std::int64_t kEndedWithoutTheLongWaitMs = 10000;
 // The status a start that found no display ends with, as the game ends then.
 constexpr int kNoDisplayStatus = 255;
-
-std::int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // How the start's X openings are met.
 struct Openings {

@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+std::int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 namespace {
 
 // How long the fake waits for a client's set-up request before it drops the connection
@@ -51,12 +57,6 @@ std::string Refusal(char byte_order) {
     reply += reason;
     reply.resize(8 + padded, '\0');
     return reply;
-}
-
-std::int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Takes every connection and closes it kFakeXCloseAfterMs later, unread.

@@ -30,9 +30,9 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-constexpr char kTitle[] = "Refused once";
-constexpr char kCaption[] = "Question";
-constexpr char kQuestion[] = "Full screen?";
+constexpr char kRefusedTitle[] = "Refused once";
+constexpr char kRefusedCaption[] = "Question";
+constexpr char kRefusedQuestion[] = "Full screen?";
 // A colour a 16-bit screen keeps as it is.
 constexpr int kRed = 0x84, kGreen = 0x82, kBlue = 0x84;
 constexpr std::uint32_t kShown = 0x848284;
@@ -43,7 +43,7 @@ void DrawFrame() {
 }
 
 // What one start gave.
-struct StartResult {
+struct RefusedStartResult {
     std::string report;  // "u N" (started) or "x N" (-1), N the openings made
     bool question_shown = false;
     WindowGeometry geometry;
@@ -54,8 +54,8 @@ struct StartResult {
 };
 
 // The start with the `refused`-th opening refused (0: none; kEveryXOpening: all).
-StartResult Start(const XServer& server, const StartFolders& folders, int refused) {
-    StartResult result;
+RefusedStartResult StartRefusingOpening(const XServer& server, const StartFolders& folders, int refused) {
+    RefusedStartResult result;
     const std::string err_name = "stderr" + std::to_string(refused);
     const std::string err_path = (folders.dir.path() / err_name).string();
     Pipe up;
@@ -67,8 +67,8 @@ StartResult Start(const XServer& server, const StartFolders& folders, int refuse
             const ManualAudio audio;  // a sound device, so that nothing is said about sound
             RefuseXOpening(refused);
             ApiSetLogFileOutput(0);
-            ApiSetWindowTitleText(kTitle);
-            ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
+            ApiSetWindowTitleText(kRefusedTitle);
+            ApiShowMessageBox(kRefusedQuestion, kRefusedCaption, 4 /* Yes and No */);
             ApiChangeWindowMode(1);
             const int started = ApiInitializeLibrary();
             if (started == 0) DrawFrame();
@@ -92,10 +92,10 @@ StartResult Start(const XServer& server, const StartFolders& folders, int refuse
     XConnection x(server.display());
     if (x.get() == nullptr) return result;
     // Answer the question (Escape, No) when it shows, until the start has ended.
-    result.question_shown = AnswerQuestionUntilReported(x.get(), kCaption, up.read_end());
+    result.question_shown = AnswerQuestionUntilReported(x.get(), kRefusedCaption, up.read_end());
     result.report = ReadLine(up.read_end());
     if (result.report.rfind("u ", 0) == 0) {
-        const Window window = WaitForWindowTitled(x.get(), kTitle);
+        const Window window = WaitForWindowTitled(x.get(), kRefusedTitle);
         if (window != 0 && ReadWindowGeometry(x.get(), window, &result.geometry)) {
             // The picture may take a few frames to reach the screen.
             WindowPixels picture;
@@ -126,13 +126,13 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedOnceIsMadeAgainAndTheStartShows
     // With nothing refused the start opens the display six times at most: the probe, SDL's
     // box, and two video starts (the desktop size's and the window's) of two connections
     // each. Then each of them refused in turn.
-    const StartResult plain = Start(server, folders, 0);
+    const RefusedStartResult plain = StartRefusingOpening(server, folders, 0);
     ASSERT_EQ(plain.report.substr(0, 2), "u ");
     const int openings = std::atoi(plain.report.c_str() + 2);
     EXPECT_LE(openings, 6);
     for (int refused = 0; refused <= openings; ++refused) {
         SCOPED_TRACE("opening " + std::to_string(refused) + " refused");
-        const StartResult start = refused == 0 ? plain : Start(server, folders, refused);
+        const RefusedStartResult start = refused == 0 ? plain : StartRefusingOpening(server, folders, refused);
         ASSERT_TRUE(WIFEXITED(start.status));
         EXPECT_EQ(WEXITSTATUS(start.status), 0);
         EXPECT_TRUE(start.question_shown);
@@ -152,11 +152,11 @@ TEST(RefusedDisplay, EachOpeningOfTheStartRefusedOnceIsMadeAgainAndTheStartShows
     }
 
     // Every opening refused: the question answered without a box, and the display line.
-    const StartResult refused = Start(server, folders, kEveryXOpening);
+    const RefusedStartResult refused = StartRefusingOpening(server, folders, kEveryXOpening);
     ASSERT_TRUE(WIFEXITED(refused.status));
     EXPECT_EQ(WEXITSTATUS(refused.status), 0);
     EXPECT_FALSE(refused.question_shown);
     EXPECT_EQ(refused.report.substr(0, 2), "x ");
-    EXPECT_EQ(refused.standard_error, std::string("[message box] ") + kCaption + ": " + kQuestion + " (answered 7)\n" +
-                                          "Cannot open the display " + server.display() + ".\n");
+    EXPECT_EQ(refused.standard_error, std::string("[message box] ") + kRefusedCaption + ": " + kRefusedQuestion +
+                                          " (answered 7)\n" + "Cannot open the display " + server.display() + ".\n");
 }

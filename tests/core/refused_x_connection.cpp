@@ -24,7 +24,7 @@ namespace {
 
 // Kept in memory shared with the processes forked later (SDL shows its message box from
 // one), so that their openings count with the program's.
-struct Openings {
+struct XOpeningState {
     std::atomic<int> refused{0};
     std::atomic<int> made{0};
     // The last opening began on the abstract socket and failed: the file's socket, tried
@@ -40,13 +40,13 @@ struct Openings {
     std::atomic<XSocketsTaken> taken{XSocketsTaken::kBoth};
     std::atomic<XWritesMade> writes{XWritesMade::kAsTheyCome};
 };
-Openings* g_openings = nullptr;
+XOpeningState* g_openings = nullptr;
 
-Openings& SharedOpenings() {
+XOpeningState& SharedOpenings() {
     if (g_openings == nullptr) {
-        void* shared = mmap(nullptr, sizeof(Openings), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void* shared = mmap(nullptr, sizeof(XOpeningState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (shared == MAP_FAILED) std::abort();
-        g_openings = new (shared) Openings;
+        g_openings = new (shared) XOpeningState;
     }
     return *g_openings;
 }
@@ -58,7 +58,7 @@ std::int64_t MonotonicNs() {
 }
 
 // True while the openings go to the other socket; the first that does starts the time.
-bool SendingElsewhere(Openings& openings) {
+bool SendingElsewhere(XOpeningState& openings) {
     if (openings.sent_to[0] == '\0') return false;
     const std::int64_t send_for = openings.send_for_ns;
     if (send_for < 0) return true;
@@ -86,7 +86,7 @@ XSocket KindOf(const sockaddr* address, socklen_t length) {
 }
 
 // True when `fd` is a connection to the other socket the openings are sent to.
-bool ConnectedElsewhere(const Openings& openings, int fd) {
+bool ConnectedElsewhere(const XOpeningState& openings, int fd) {
     sockaddr_un peer{};
     socklen_t length = sizeof peer;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) return false;
@@ -116,7 +116,7 @@ void WaitForTheClose(int fd) {
 }  // namespace
 
 void RefuseXOpening(int number) {
-    Openings& openings = SharedOpenings();
+    XOpeningState& openings = SharedOpenings();
     openings.made = 0;
     openings.file_attempt_follows = false;
     openings.refused = number;
@@ -125,7 +125,7 @@ void RefuseXOpening(int number) {
 int XOpeningsMade() { return g_openings != nullptr ? g_openings->made.load() : 0; }
 
 void SendXOpeningsTo(const std::string& path, int ms, XSocketsTaken taken, XWritesMade writes) {
-    Openings& openings = SharedOpenings();
+    XOpeningState& openings = SharedOpenings();
     openings.taken = taken;
     openings.writes = writes;
     if (path.size() >= sizeof openings.sent_to) std::abort();
@@ -142,7 +142,7 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     static const auto next_connect = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "connect"));
     const XSocket kind = KindOf(address, length);
     if (kind == XSocket::kNone || g_openings == nullptr) return next_connect(fd, address, length);
-    Openings& openings = *g_openings;
+    XOpeningState& openings = *g_openings;
     const bool same_opening = kind == XSocket::kFile && openings.file_attempt_follows.exchange(false);
     openings.file_attempt_follows = false;
     const int number = same_opening ? openings.made.load() : ++openings.made;

@@ -48,8 +48,8 @@ constexpr int kStartsPerLane = 25;
 // then takes some ten seconds), so a lane starts no more once this share of the test's limit
 // has gone: the test ends in time, with fewer starts.
 constexpr int kLaneShareOfLimit = 3;
-constexpr char kCaption[] = "Question while the display starts over";
-constexpr char kTitle[] = "Resetting display";
+constexpr char kResettingCaption[] = "Question while the display starts over";
+constexpr char kResettingTitle[] = "Resetting display";
 constexpr char kScreen[] = "640x480x24";
 
 // The other client's pause between closing the display and opening it again: short enough
@@ -65,15 +65,16 @@ bool SomethingShown(const std::string& screen_folder) {
 }
 
 // What one start gave.
-struct StartResult {
+struct ResettingStartResult {
     bool question_shown = false;
     std::string report;  // "u N" (started) or "x N" (-1), N the openings made
     std::string standard_error;
     int status = -1;
 };
 
-StartResult Start(const XServer& server, const std::string& screen_folder, const StartFolders& folders) {
-    StartResult result;
+ResettingStartResult StartOnResettingDisplay(const XServer& server, const std::string& screen_folder,
+                                             const StartFolders& folders) {
+    ResettingStartResult result;
     const std::string err_path = (folders.dir.path() / "stderr").string();
     Pipe up;
     ChildProcess engine(
@@ -84,8 +85,8 @@ StartResult Start(const XServer& server, const std::string& screen_folder, const
             const ManualClock clock;
             RefuseXOpening(0);
             ApiSetLogFileOutput(0);
-            ApiSetWindowTitleText(kTitle);
-            ApiShowMessageBox("Go on?", kCaption, 4 /* Yes and No */);
+            ApiSetWindowTitleText(kResettingTitle);
+            ApiShowMessageBox("Go on?", kResettingCaption, 4 /* Yes and No */);
             ApiChangeWindowMode(1);
             const int started = ApiInitializeLibrary();
             const std::string report = StartReport(started);
@@ -99,7 +100,7 @@ StartResult Start(const XServer& server, const std::string& screen_folder, const
     if (!LineWaiting(up.read_end())) {
         const XConnection x(server.display());
         if (x.get() == nullptr) return result;
-        result.question_shown = AnswerQuestionUntilReported(x.get(), kCaption, up.read_end());
+        result.question_shown = AnswerQuestionUntilReported(x.get(), kResettingCaption, up.read_end());
     }
     result.report = ReadLine(up.read_end());
     engine.WaitFor(&result.status);
@@ -123,7 +124,7 @@ int RunLane(const std::string& report_path) {
 
     // A start before the other client comes meets no server starting over: the openings a
     // start makes then.
-    const StartResult plain = Start(server, screen_folder, folders);
+    const ResettingStartResult plain = StartOnResettingDisplay(server, screen_folder, folders);
     if (!plain.question_shown || plain.report.rfind("u ", 0) != 0) {
         report << "the start before the other client came: shown " << plain.question_shown << ", report \""
                << plain.report << "\"\n";
@@ -151,7 +152,7 @@ int RunLane(const std::string& report_path) {
     int made = 0;
     const int stop_starting_at = TestWaitMs() - TestWaitMs() / kLaneShareOfLimit;
     for (; made < kStartsPerLane && TestWaitMs() > stop_starting_at; ++made) {
-        const StartResult start = Start(server, screen_folder, folders);
+        const ResettingStartResult start = StartOnResettingDisplay(server, screen_folder, folders);
         const std::string name = "start " + std::to_string(made) + ": ";
         if (!WIFEXITED(start.status) || WEXITSTATUS(start.status) != 0) {
             report << name << "child status " << start.status << "\n";
