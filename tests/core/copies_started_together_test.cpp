@@ -46,7 +46,7 @@ const char kCheckPassed[] = "ソフトの二重起動検査... 二重起動は�
 const char kCheckGoesOn[] = "ソフトの二重起動検査... 二重起動されていますが続行します\r\n";
 const char kRefusedLine[] = "The game is already running.\n";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool CopyOutputHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string ReadWhole(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -267,11 +267,11 @@ void ExpectExactlyOneRan(const Outcome& outcome) {
         const CopyState& copy = outcome.copies[i];
         ASSERT_NE(copy.result, kSilent) << "never reported its start";
         if (copy.result == kRan) {
-            EXPECT_TRUE(Contains(copy.log, kCheckPassed)) << copy.log;
-            EXPECT_FALSE(Contains(copy.err, kRefusedLine)) << copy.err;
+            EXPECT_TRUE(CopyOutputHas(copy.log, kCheckPassed)) << copy.log;
+            EXPECT_FALSE(CopyOutputHas(copy.err, kRefusedLine)) << copy.err;
         } else {
-            EXPECT_TRUE(Contains(copy.log, kCheckRefused)) << copy.log;
-            EXPECT_FALSE(Contains(copy.log, "ウインドウクラスを登録します")) << copy.log;
+            EXPECT_TRUE(CopyOutputHas(copy.log, kCheckRefused)) << copy.log;
+            EXPECT_FALSE(CopyOutputHas(copy.log, "ウインドウクラスを登録します")) << copy.log;
             EXPECT_EQ(copy.err, kRefusedLine);
         }
     }
@@ -286,12 +286,12 @@ void ExpectAllRanOneFirst(const Outcome& outcome) {
         SCOPED_TRACE("copy " + std::to_string(i));
         const CopyState& copy = outcome.copies[i];
         EXPECT_EQ(copy.result, kRan);
-        if (Contains(copy.log, kCheckPassed)) {
+        if (CopyOutputHas(copy.log, kCheckPassed)) {
             ++first;
         } else {
-            EXPECT_TRUE(Contains(copy.log, kCheckGoesOn)) << copy.log;
+            EXPECT_TRUE(CopyOutputHas(copy.log, kCheckGoesOn)) << copy.log;
         }
-        EXPECT_FALSE(Contains(copy.err, kRefusedLine)) << copy.err;
+        EXPECT_FALSE(CopyOutputHas(copy.err, kRefusedLine)) << copy.err;
     }
     EXPECT_EQ(first, 1) << "of " << kCopies << " copies, " << first << " found no other running";
 }

@@ -24,9 +24,9 @@ void StartLogHere() {
 }
 
 // The text in a heap block of exactly its size, so a read past the NUL is caught.
-class ExactText {
+class ExactLogText {
 public:
-    explicit ExactText(const std::string& text) : bytes_(text.begin(), text.end()) { bytes_.push_back('\0'); }
+    explicit ExactLogText(const std::string& text) : bytes_(text.begin(), text.end()) { bytes_.push_back('\0'); }
     const char* c_str() const { return bytes_.data(); }
 
 private:
@@ -87,7 +87,7 @@ TEST_F(TextLog, LineBreakConversion) {
     for (const Case& c : cases) {
         StartLogHere();
         DebugCapture debug;
-        ExactText text(c.text);
+        ExactLogText text(c.text);
         WriteLogText(text.c_str());
         EXPECT_EQ(dir.ReadFile("Log.txt"), "0:" + c.written) << c.text;
         EXPECT_EQ(debug.Take(), c.written) << c.text;
@@ -226,10 +226,10 @@ TEST_F(TextLog, LongTextIsConvertedInATemporaryBlockAndWrittenWhole) {
         expected += "ab\r\n";
     }
     ASSERT_EQ(text.size(), 300u);
-    ExactText long_text(text);
+    ExactLogText long_text(text);
     WriteLogText(long_text.c_str());
     // 256 line feeds: every byte doubles, the NUL still fits.
-    ExactText all_breaks(std::string(256, '\n'));
+    ExactLogText all_breaks(std::string(256, '\n'));
     WriteLogText(all_breaks.c_str());
     std::string breaks;
     for (int i = 0; i < 256; ++i) breaks += "\r\n";
@@ -241,9 +241,9 @@ TEST_F(TextLog, ShortTextsWhoseConversionGrowsPastTheStackBufferFit) {
     ScopedTempDir dir;
     ManualClock clock;
     StartLogHere();
-    ExactText ends_in_break(std::string(254, 'y') + "\n");
+    ExactLogText ends_in_break(std::string(254, 'y') + "\n");
     WriteLogText(ends_in_break.c_str());
-    ExactText only_breaks(std::string(255, '\n'));
+    ExactLogText only_breaks(std::string(255, '\n'));
     WriteLogText(only_breaks.c_str());
     std::string breaks;
     for (int i = 0; i < 255; ++i) breaks += "\r\n";

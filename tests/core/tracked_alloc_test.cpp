@@ -21,7 +21,7 @@
 
 namespace {
 
-void StartLogHere() {
+void StartAllocLogHere() {
     SetLogFileOutput(1);
     SetLogDirectory(std::filesystem::current_path().string().c_str());
     StartLogFile();
@@ -68,7 +68,7 @@ std::vector<int> DumpIds() {
 TEST(TrackedAlloc, DumpListsEveryLiveBlockNewestFirst) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
 
     auto* a = static_cast<char*>(TrackedAlloc(3, "", 0));
     std::memcpy(a, "abc", 3);
@@ -119,7 +119,7 @@ TEST(TrackedAlloc, SourceNameKeepsItsLastFifteenCharacters) {
 TEST(TrackedAlloc, ListOrderFollowsFreesAndTheSentinelComesBack) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     void* a = TrackedAlloc(1, "", 0);  // ID 0
     void* b = TrackedAlloc(2, "", 0);  // ID 1
     void* c = TrackedAlloc(3, "", 0);  // ID 2
@@ -143,7 +143,7 @@ TEST(TrackedAlloc, ListOrderFollowsFreesAndTheSentinelComesBack) {
 TEST(TrackedAlloc, CorruptionReportNamesTheNewestDamagedHeader) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     auto* a = static_cast<char*>(TrackedAlloc(3, "", 0));
     std::memcpy(a, "abc", 3);
     auto* b = static_cast<char*>(TrackedAlloc(4, "", 0));
@@ -172,7 +172,7 @@ TEST(TrackedAlloc, CorruptionReportNamesTheNewestDamagedHeader) {
 TEST(TrackedAlloc, ReportOfADamagedHeaderReadsNothingPastTheBlock) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     auto* a = static_cast<char*>(TrackedAlloc(3, "", 0));
     std::memcpy(a, "abc", 3);
     TrackedAllocHeader* header = HeaderOf(a);
@@ -190,7 +190,7 @@ TEST(TrackedAlloc, ReportOfADamagedHeaderReadsNothingPastTheBlock) {
 TEST(TrackedAlloc, CheckEveryCallReportsDamageOnTheNextCall) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     const ScopedValue<AllocTrackerSwitches> kept(*GetAllocTrackerSwitches());
     GetAllocTrackerSwitches()->check_every_call = 1;
     void* a = TrackedAlloc(1, "", 0);
@@ -213,7 +213,7 @@ TEST(TrackedAlloc, CheckEveryCallReportsDamageOnTheNextCall) {
 TEST(TrackedAlloc, DefaultSwitchesTraceOnlyZeroSizeBlocks) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     void* five = TrackedAlloc(5, "", 0);  // ID 0: not traced
     EXPECT_EQ(ReadLog(), "");
     void* zero = TrackedAlloc(0, "t.cpp", 3);  // ID 1
@@ -232,7 +232,7 @@ TEST(TrackedAlloc, DefaultSwitchesTraceOnlyZeroSizeBlocks) {
 TEST(TrackedAlloc, TraceSwitchesSelectBlocksAndAddTotals) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     AllocTrackerSwitches* switches = GetAllocTrackerSwitches();
     const ScopedValue<AllocTrackerSwitches> kept(*switches);
     switches->trace_size = 2;
@@ -261,7 +261,7 @@ TEST(TrackedAlloc, TraceSwitchesSelectBlocksAndAddTotals) {
 TEST(TrackedAlloc, LogWritersOwnTemporaryBlocksShowLine65535) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     const ScopedValue<AllocTrackerSwitches> kept(*GetAllocTrackerSwitches());
     GetAllocTrackerSwitches()->trace_size = -1;  // trace every block
     const std::string text = std::string(300, 'q') + "\n";
@@ -341,7 +341,7 @@ TEST(TrackedAlloc, CallocZeroFills) {
 TEST(TrackedAlloc, SizesThatWouldWrapAreRefused) {
     ScopedTempDir dir;
     ManualClock clock;
-    StartLogHere();
+    StartAllocLogHere();
     auto* kept = static_cast<char*>(TrackedAlloc(3, "", 0));
     std::memcpy(kept, "abc", 3);
     const std::uint32_t wrapping[] = {0xFFFFFFFFu, 0xFFFFFFFFu - kTrackedHeaderBytes + 1};
