@@ -11,8 +11,6 @@
 #include "tests/support/engine_testing/core_testing.h"
 #include "tests/support/engine_testing/text_input_testing.h"
 
-namespace {
-
 class TextInputTest : public ::testing::Test {
 protected:
     void SetUp() override { InitializeTextInput(); }
@@ -21,6 +19,8 @@ protected:
         EXPECT_EQ(TrackedLiveBlockCount(), 0);
     }
 };
+
+namespace {
 
 void Push(const std::string& bytes) {
     for (char c : bytes) ASSERT_EQ(PushInputChar(static_cast<unsigned char>(c)), 0);
