@@ -62,7 +62,7 @@ GameRun StartAndEnd() {
     return run;
 }
 
-struct Case {
+struct SecondStartCase {
     const char* name;
     bool window_mode;
     // The screen mode asked for before the first start (-1 each: none asked), and the line
@@ -80,7 +80,7 @@ struct Case {
 };
 
 // A window leaves the display in the desktop's mode, at its 60 Hz.
-const Case kCases[] = {
+const SecondStartCase kSecondStartCases[] = {
     {"Defaults", true, -1, -1, -1, -1, "T:\t\t画面モードの変更処理を開始します 640 x 480  16 bit \r\n", false, 60, 60},
     {"AskedBeforeTheStart", true, 800, 600, 32, -1, "T:\t\t画面モードの変更処理を開始します 800 x 600  32 bit \r\n",
      false, 60, 60},
@@ -88,12 +88,12 @@ const Case kCases[] = {
      "T:\t\t画面モードの変更処理を開始します 800 x 600  32 bit \r\n", true, 0, 60},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SecondStartCase& c, std::ostream* out) { *out << c.name; }
 
-class SecondStart : public ::testing::TestWithParam<Case> {};
+class SecondStart : public ::testing::TestWithParam<SecondStartCase> {};
 
 TEST_P(SecondStart, RunsAsTheFirstDid) {
-    const Case& c = GetParam();
+    const SecondStartCase& c = GetParam();
     EngineSession session(c.window_mode);
     ASSERT_EQ(ChangeScreenMode(c.width, c.height, c.bits, 0, c.refresh_rate), 0);
     std::optional<RefuseDisplayModes> refused;
@@ -120,7 +120,9 @@ TEST_P(SecondStart, RunsAsTheFirstDid) {
     EXPECT_EQ(second.log.size(), first.log.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, SecondStart, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screen, SecondStart, ::testing::ValuesIn(kSecondStartCases),
+                         [](const ::testing::TestParamInfo<SecondStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
