@@ -114,6 +114,9 @@ std::string SaveBytes(const std::vector<std::int32_t>& entries);
 std::vector<std::int32_t> DefaultRanking();
 std::vector<std::int32_t> RankingOf(const GameVariables& game);
 
+// The frames a test lets a whole game run at most (a whole game is under 8,000 frames).
+inline constexpr int kWholeGameFrameLimit = 9000;
+
 // The keys of a simple player for play frame `frame`: fire on every third frame, walk
 // under the lowest grabber on the field (else the lowest UFO), so that shots, hits and
 // explosions keep coming.

@@ -13,12 +13,6 @@
 
 using namespace game_test;
 
-namespace {
-
-constexpr int kMaxFrames = 9000;  // a whole game is under 8,000 frames
-
-}  // namespace
-
 TEST(MixHeadroom, AWholeGameOfFiringNeverReachesFullScale) {
     ManualAudio audio;  // before the game opens its sound device
     GameHarness run;
@@ -33,7 +27,7 @@ TEST(MixHeadroom, AWholeGameOfFiringNeverReachesFullScale) {
     int peak = 0;
     int shots = 0;
     int explosions = 0;
-    for (int frame = 1; frame <= kMaxFrames && run.game().state != 0; ++frame) {
+    for (int frame = 1; frame <= kWholeGameFrameLimit && run.game().state != 0; ++frame) {
         ASSERT_EQ(run.Frame(FiringBotKeys(run.game(), frame)), 0);
         shots += run.last().Plays(kSoundShot);
         explosions += run.last().Plays(kSoundExplosion);

@@ -19,9 +19,7 @@ using namespace game_test;
 
 namespace {
 
-constexpr int kMaxFrames = 9000;  // a whole game is under 8,000 frames
-
-void StartPlay(GameHarness& run) {
+void StartPlaythrough(GameHarness& run) {
     ASSERT_EQ(run.StartUp(), 0);
     ASSERT_EQ(run.Frame(), 0);
     ASSERT_EQ(run.Frame({kApiKeyZ}), 0);
@@ -65,13 +63,13 @@ bool RankingDescends(const GameVariables& game) {
 TEST(Playthrough, AnIdlePlayerLosesFiveRobotsAndSeesGameOverFor251Frames) {
     GameHarness run;
     run.UseSmallWindow();
-    StartPlay(run);
+    StartPlaythrough(run);
     int gameover_frames = 0;
     int gover_plays = 0;
     int bgm_plays = 0;
     int entry_frames = 0;
     int previous_score = 0;
-    for (int frame = 1; frame <= kMaxFrames && run.game().state != 0; ++frame) {
+    for (int frame = 1; frame <= kWholeGameFrameLimit && run.game().state != 0; ++frame) {
         ASSERT_EQ(run.Frame(), 0);
         const GameVariables& g = run.game();
         const FrameRecord& f = run.last();
@@ -103,14 +101,14 @@ TEST(Playthrough, ABotFiringEveryThirdFramePlaysAWholeGameWithLegalScoresAndAnOr
     const std::vector<std::int32_t> low = {1450, 1400, 1350, 1300, 1250, 1200, 1150, 1100, 1050, 1010};
     GameHarness run(SaveBytes(low));
     run.UseSmallWindow();
-    StartPlay(run);
+    StartPlaythrough(run);
     int previous_score = 0;
     int victory_frames = 0;
     int gameover_frames = 0;
     bool reached_first = false;
     int robot_bonus = -1;
     int final_score = 0;
-    for (int frame = 1; frame <= kMaxFrames && run.game().state != 0; ++frame) {
+    for (int frame = 1; frame <= kWholeGameFrameLimit && run.game().state != 0; ++frame) {
         ASSERT_EQ(run.Frame(FiringBotKeys(run.game(), frame)), 0);
         const GameVariables& g = run.game();
         const FrameRecord& f = run.last();
@@ -157,13 +155,14 @@ TEST(Playthrough, ABotFiringEveryThirdFramePlaysAWholeGameWithLegalScoresAndAnOr
 TEST(Playthrough, AWaveEndedWithoutFiringInItNeverLowersTheScore) {
     GameHarness run;
     run.UseSmallWindow();
-    StartPlay(run);
+    StartPlaythrough(run);
     int previous_score = 0;
     int scripted_shots = 0;
     int cleared_frames = 0;
     int bonus_frames = 0;
     bool bonus_shown = false;
-    for (int frame = 1; frame <= kMaxFrames && run.game().state == 1 && run.game().wave_number <= 2; ++frame) {
+    for (int frame = 1; frame <= kWholeGameFrameLimit && run.game().state == 1 && run.game().wave_number <= 2;
+         ++frame) {
         const GameVariables& g = run.game();
         std::set<int> keys;
         if (g.wave_number <= 1) {
