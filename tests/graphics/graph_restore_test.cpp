@@ -42,7 +42,9 @@ void WriteSolidPng(const char* name, int width, int height, std::uint32_t (*colo
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-std::uint32_t SheetColour(int x, int y) { return static_cast<std::uint32_t>(x * 20) << 16 | static_cast<std::uint32_t>(y * 30); }
+std::uint32_t RestoreSheetColour(int x, int y) {
+    return static_cast<std::uint32_t>(x * 20) << 16 | static_cast<std::uint32_t>(y * 30);
+}
 std::uint32_t OtherColour(int, int) { return 0x00C000; }
 
 int custom_calls = 0;
@@ -51,7 +53,7 @@ void CustomRestore() { ++custom_calls; }
 TEST(GraphRestore, GraphsOfOneFileAreRefilledFromOneDecode) {
     EngineSession session;
     ASSERT_EQ(ApiInitializeLibrary(), 0);
-    WriteSolidPng("sheet.png", 8, 4, &SheetColour);
+    WriteSolidPng("sheet.png", 8, 4, &RestoreSheetColour);
     WriteSolidPng("other.png", 2, 2, &OtherColour);
     int first[2], second[2];
     ASSERT_EQ(ApiLoadImageAsDivGraphs("sheet.png", 2, 2, 1, 4, 4, first, 0), 0);
@@ -63,9 +65,9 @@ TEST(GraphRestore, GraphsOfOneFileAreRefilledFromOneDecode) {
     ASSERT_EQ(IsGraphRestoreCallbackSet(), 1);
     ASSERT_EQ(MarkGraphsForReload(), 0);
     EXPECT_EQ(GetRestoreDecodeCount() - decodes, 3);
-    EXPECT_EQ(GraphPixel(first[1], 1, 2), SheetColour(5, 2));
-    EXPECT_EQ(GraphPixel(second[0], 3, 3), SheetColour(3, 3));
-    EXPECT_EQ(GraphPixel(second[1], 0, 1), SheetColour(4, 1));
+    EXPECT_EQ(GraphPixel(first[1], 1, 2), RestoreSheetColour(5, 2));
+    EXPECT_EQ(GraphPixel(second[0], 3, 3), RestoreSheetColour(3, 3));
+    EXPECT_EQ(GraphPixel(second[1], 0, 1), RestoreSheetColour(4, 1));
     EXPECT_EQ(GraphPixel(other, 1, 1), 0x00C000u);
     EXPECT_EQ(GetGraphRecord(first[0])->reload, 0);
     EXPECT_EQ(GetGraphRecord(drawn)->reload, 1);
@@ -126,7 +128,7 @@ TEST(GraphRestore, RebuildingTheDisplayReloadsGraphsFromTheirFiles) {
     EngineSession session(false);
     PresentCapture capture;
     ASSERT_EQ(ApiInitializeLibrary(), 0);
-    WriteSolidPng("sheet.png", 8, 4, &SheetColour);
+    WriteSolidPng("sheet.png", 8, 4, &RestoreSheetColour);
     const int loaded = ApiLoadImageAsGraph("sheet.png", 0);
     const int drawn = CreateBlankGraph(4, 4, 1);
     ASSERT_EQ(FillGraphColor(drawn, 0x80, 0x80, 0x80, 255), 0);
@@ -136,7 +138,7 @@ TEST(GraphRestore, RebuildingTheDisplayReloadsGraphsFromTheirFiles) {
     ASSERT_EQ(RebuildDisplayObjects(), 0);
     EXPECT_NE(GetDirectDrawObject(), nullptr);
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(GraphPixel(loaded, 7, 3) & 0xF8FCF8, SheetColour(7, 3) & 0xF8FCF8);  // 16-bit screen
+    EXPECT_EQ(GraphPixel(loaded, 7, 3) & 0xF8FCF8, RestoreSheetColour(7, 3) & 0xF8FCF8);  // 16-bit screen
     EXPECT_EQ(GraphPixel(drawn, 0, 0), 0u);  // no file: blank, still flagged
     EXPECT_EQ(GetGraphRecord(drawn)->reload, 1);
     // Drawing and flipping work on the rebuilt display.
@@ -145,7 +147,7 @@ TEST(GraphRestore, RebuildingTheDisplayReloadsGraphsFromTheirFiles) {
     ASSERT_EQ(ApiFlipScreen(), 0);
     const auto frames = capture.Take();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].pixels[0] & 0xF8FCF8, SheetColour(0, 0) & 0xF8FCF8);
+    EXPECT_EQ(frames[0].pixels[0] & 0xF8FCF8, RestoreSheetColour(0, 0) & 0xF8FCF8);
     ASSERT_EQ(ApiTerminateLibrary(), 0);
     EXPECT_EQ(TrackedLiveBlockCount(), 0);
 }
