@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11};
-
 struct Config {
     int kind, form, transparent, mode, value;
     std::uint32_t bright;
@@ -63,7 +61,7 @@ Config RandomConfig(std::mt19937& rng) {
     c.kind = static_cast<int>(rng() % 2);
     c.form = static_cast<int>(rng() % 3);
     c.transparent = static_cast<int>(rng() % 3);
-    c.mode = kModes[rng() % 7];
+    c.mode = kBlendModes[rng() % 7];
     const int values[] = {0, 1, 127, 128, 129, 200, 254, 255};
     c.value = values[rng() % 8];
     c.bright = rng() % 3 == 0 ? (rng() & 0xFFFFFF) : 0xFFFFFF;

@@ -159,11 +159,6 @@ std::uint32_t Blend(const Px& p, std::uint32_t dest, std::uint32_t colour) {
     }
 }
 
-std::uint32_t Load(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, static_cast<std::size_t>(bytes));
-    return v;
-}
 void StoreBytes(std::uint8_t* p, std::uint32_t v, int bytes) { std::memcpy(p, &v, static_cast<std::size_t>(bytes)); }
 
 }  // namespace
@@ -242,12 +237,12 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MEMIMG* dest, const MEMIMG*
         std::uint8_t* drow = dest->pixels + db->pitch * row;
         const std::uint8_t* srow = src->pixels + sb->pitch * sy;
         auto colour_of = [&](std::uint32_t raw) -> std::uint32_t {
-            if (palette) return Load(sb->palette + raw * (K == 0 ? 2 : 4), K == 0 ? 2 : 4);
+            if (palette) return LoadBytes(sb->palette + raw * (K == 0 ? 2 : 4), K == 0 ? 2 : 4);
             return K == 0 ? (raw & 0xFFFF) : raw;
         };
         if (pairs) {
             auto alone = [&](std::uint8_t* q, std::uint32_t c) {
-                const std::uint32_t d = Load(q, 2);
+                const std::uint32_t d = LoadBytes(q, 2);
                 std::uint32_t out;
                 if (mode == 2) {
                     std::uint32_t xs = (d & 0xF7DF) + (c & 0xF7DF), cs = xs & 0x10820;
@@ -259,14 +254,14 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MEMIMG* dest, const MEMIMG*
             };
             std::int64_t col = l;
             for (; col + 1 < r; col += 2) {
-                const std::uint32_t raw0 = Load(srow + sbytes * (col - x), sbytes);
-                const std::uint32_t raw1 = Load(srow + sbytes * (col + 1 - x), sbytes);
+                const std::uint32_t raw0 = LoadBytes(srow + sbytes * (col - x), sbytes);
+                const std::uint32_t raw1 = LoadBytes(srow + sbytes * (col + 1 - x), sbytes);
                 const bool k0 = transparent != 0 && raw0 == key, k1 = transparent != 0 && raw1 == key;
                 std::uint8_t* q = drow + 2 * col;
                 if (k0 && k1) continue;
                 if (k0) { alone(q + 2, colour_of(raw1)); continue; }
                 if (k1) { alone(q, colour_of(raw0)); continue; }
-                const std::uint64_t D = Load(q, 4), U = colour_of(raw0) | (colour_of(raw1) << 16);
+                const std::uint64_t D = LoadBytes(q, 4), U = colour_of(raw0) | (colour_of(raw1) << 16);
                 std::uint32_t out;
                 if (mode == 2) {
                     const std::uint64_t sum = (D & 0xF7DEF7DF) + (U & 0xF7DEF7DF);
@@ -282,14 +277,14 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MEMIMG* dest, const MEMIMG*
                 StoreBytes(q, out, 4);
             }
             if (col < r) {
-                const std::uint32_t raw = Load(srow + sbytes * (col - x), sbytes);
+                const std::uint32_t raw = LoadBytes(srow + sbytes * (col - x), sbytes);
                 if (!(transparent != 0 && raw == key)) alone(drow + 2 * col, colour_of(raw));
             }
             continue;
         }
         for (std::int64_t col = l; col < r; ++col) {
             const int sx = static_cast<int>(col - x);
-            const std::uint32_t raw = Load(srow + sbytes * sx, sbytes);
+            const std::uint32_t raw = LoadBytes(srow + sbytes * sx, sbytes);
             p.a = alpha_source ? (K == 0 ? (raw >> 16) & 0xFF : raw >> 24) : 0;
             if (transparent != 0) {
                 if (alpha_source ? p.a == 0 : raw == key) continue;
@@ -301,7 +296,7 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MEMIMG* dest, const MEMIMG*
                       ? st->weights[blend_image->pixels[blend_image->block->pitch * sy + sx]]
                       : 0;
             std::uint8_t* q = drow + dbytes * col;
-            StoreBytes(q, Blend(p, Load(q, dbytes), colour_of(raw)), dbytes);
+            StoreBytes(q, Blend(p, LoadBytes(q, dbytes), colour_of(raw)), dbytes);
         }
     }
 }

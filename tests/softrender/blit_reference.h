@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/pixels/memimg.h"
 #include "engine/softrender/soft_draw_state.h"
@@ -25,3 +26,10 @@ struct ReferencePixelChoice {
     bool factor;
 };
 std::uint32_t ReferenceBlendPixel(const ReferencePixelChoice& choice, std::uint32_t dest, std::uint32_t colour);
+
+// The `bytes` bytes (at most 4) at `p` as one value, in the machine's byte order.
+inline std::uint32_t LoadBytes(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, static_cast<std::size_t>(bytes));
+    return v;
+}

@@ -45,3 +45,6 @@ inline void SetDrawState(int mode, int value, std::uint32_t bright_bgr = 0xFFFFF
     s->bright[3] = static_cast<std::uint8_t>(bright_bgr >> 24);
     s->draw_area = area;
 }
+
+// Every blend mode of the per-pixel rules, for the random cases.
+inline constexpr int kBlendModes[] = {0, 1, 2, 3, 4, 10, 11};

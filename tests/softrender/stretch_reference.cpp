@@ -8,16 +8,6 @@
 
 #include "blit_reference.h"
 
-namespace {
-
-std::uint32_t Load(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, static_cast<std::size_t>(bytes));
-    return v;
-}
-
-}  // namespace
-
 void ReferenceDrawMemImgStretch(const SoftDrawState& state, MEMIMG* dest, const MEMIMG* src, const RECT* rect,
                                 int transparent, const MEMIMG* blend_image) {
     const std::int64_t left = std::min(rect->left, rect->right), right = std::max(rect->left, rect->right);
@@ -62,8 +52,8 @@ void ReferenceDrawMemImgStretch(const SoftDrawState& state, MEMIMG* dest, const 
         for (std::int64_t x = std::max(left, area_left); x < std::min(right, area_right); ++x) {
             std::int64_t sx = (x - left) * 65536 / step_x;
             if (mirror_x) sx = src->width - 1 - sx;
-            const std::uint32_t raw = Load(src->pixels + sb->pitch * sy + sbytes * sx, sbytes);
-            const std::uint32_t colour = palette ? Load(sb->palette + raw * dbytes, dbytes)
+            const std::uint32_t raw = LoadBytes(src->pixels + sb->pitch * sy + sbytes * sx, sbytes);
+            const std::uint32_t colour = palette  ? LoadBytes(sb->palette + raw * dbytes, dbytes)
                                          : K == 0 ? (raw & 0xFFFF)
                                                   : raw;
             const std::int64_t a = alpha_source ? (K == 0 ? (raw >> 16) & 0xFF : raw >> 24) : 0;
@@ -74,7 +64,7 @@ void ReferenceDrawMemImgStretch(const SoftDrawState& state, MEMIMG* dest, const 
                 factor = alpha_source && a != 255;
             }
             std::uint8_t* q = dest->pixels + db->pitch * y + dbytes * x;
-            const std::uint32_t d = Load(q, dbytes);
+            const std::uint32_t d = LoadBytes(q, dbytes);
             std::uint32_t out;
             if (subtract_bytes) {
                 out = 0;

@@ -152,7 +152,7 @@ TEST(Stretch, RefusalsDrawNothing) {
 
 // One source pixel drawn over two destination pixels (so the scaled path runs), with a
 // blend image whose byte is the weight itself.
-struct PixelCase {
+struct StretchPixelCase {
     const char* name;
     int kind;
     int form;  // 0 palette (the source pixel is index 3), 1 direct, 2 direct with alpha
@@ -166,7 +166,7 @@ struct PixelCase {
     std::uint32_t want;
 };
 
-std::uint32_t DrawOnePixel(const PixelCase& c) {
+std::uint32_t DrawOneStretchedPixel(const StretchPixelCase& c) {
     static std::array<std::uint8_t, 256> identity = [] {
         std::array<std::uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
@@ -193,7 +193,7 @@ std::uint32_t DrawOnePixel(const PixelCase& c) {
 
 TEST(Stretch, DocumentedPixelValues) {
     constexpr std::uint32_t W = 0xFFFFFF;
-    const PixelCase cases[] = {
+    const StretchPixelCase cases[] = {
         // 32-bit (pixels 0xAARRGGBB, fourth byte first)
         {"copy, weight 255", 1, 1, 0x00FFFFFF, 0, 0, 0, W, 0, 255, true, 0, 0x00FEFEFE},
         {"alpha 128", 1, 1, 0x00FFFFFF, 0, 1, 128, W, 0, -1, true, 0, 0x007F7F7F},
@@ -245,12 +245,10 @@ TEST(Stretch, DocumentedPixelValues) {
         {"565 subtract at 0", 0, 1, 0xFFFF, 0x4321, 3, 0, W, 0, -1, true, 0, 0x4321},
         {"565 a key above 0xFFFF matches nothing", 0, 1, 0x1234, 0x4321, 0, 0, W, 1, -1, true, 0x11234, 0x1234},
     };
-    for (const PixelCase& c : cases) EXPECT_EQ(DrawOnePixel(c), c.want) << c.name;
+    for (const StretchPixelCase& c : cases) EXPECT_EQ(DrawOneStretchedPixel(c), c.want) << c.name;
 }
 
 // ---- Properties on random images ----
-
-constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11};
 
 TEST(StretchProperties, EveryKernelEqualsTheReference) {
     std::mt19937 rng(23);
@@ -259,7 +257,7 @@ TEST(StretchProperties, EveryKernelEqualsTheReference) {
         const int kind = static_cast<int>(rng() % 2);
         const int form = static_cast<int>(rng() % 3);
         const int transparent = static_cast<int>(rng() % 3);
-        const int mode = kModes[rng() % 7];
+        const int mode = kBlendModes[rng() % 7];
         const int values[] = {0, 1, 127, 128, 200, 254, 255};
         const int value = values[rng() % 7];
         const std::uint32_t bright = rng() % 3 == 0 ? (rng() & 0xFFFFFF) : 0xFFFFFF;

@@ -14,12 +14,6 @@ namespace {
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 std::int64_t Whole(std::int64_t fixed) { return FloorDiv(fixed, 262144); }
 
-std::uint32_t Load(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, static_cast<std::size_t>(bytes));
-    return v;
-}
-
 struct Segment {
     std::int64_t x0, slope, start_row, rows;
 };
@@ -151,7 +145,7 @@ void ReferenceDrawMemImgTriangle(const SoftDrawState& state, MEMIMG* dest, const
         const std::int64_t xl = Whole(edge_at(left, row)), xr = Whole(edge_at(right, row));
         for (std::int64_t x = std::max(xl, clip_left); x <= xr && x < clip_right; ++x) {
             std::uint8_t* q = dest->pixels + db->pitch * row + dbytes * x;
-            const std::uint32_t d = Load(q, dbytes);
+            const std::uint32_t d = LoadBytes(q, dbytes);
             std::uint32_t out;
             if (src == nullptr) {
                 out = ReferenceBlendPixel({K, mode, v, kWhite, false, 0, false, 0, false}, d, solid);
@@ -163,8 +157,8 @@ void ReferenceDrawMemImgTriangle(const SoftDrawState& state, MEMIMG* dest, const
                     continue;
                 }
                 const std::uint32_t col = u >> 18, line = w >> 18;
-                const std::uint32_t raw = Load(src->pixels + sb->pitch * line + sbytes * col, sbytes);
-                const std::uint32_t texel = palette ? Load(sb->palette + raw * dbytes, dbytes)
+                const std::uint32_t raw = LoadBytes(src->pixels + sb->pitch * line + sbytes * col, sbytes);
+                const std::uint32_t texel = palette  ? LoadBytes(sb->palette + raw * dbytes, dbytes)
                                             : K == 0 ? (raw & 0xFFFF)
                                                      : raw;
                 const std::int64_t alpha = alpha_source ? (K == 0 ? (raw >> 16) & 0xFF : raw >> 24) : 0;

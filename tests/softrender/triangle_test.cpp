@@ -153,7 +153,7 @@ TEST(Triangle, OnlyTexelsInsideTheSourceAreDrawn) {
 
 // A triangle whose texture is one texel, covering destination pixel (1, 1) of a 4 x 4
 // image filled with `dest`; the blend image's byte is the weight itself.
-struct PixelCase {
+struct TrianglePixelCase {
     const char* name;
     int kind;
     int form;  // -1 solid, 0 palette (index 3), 1 direct, 2 direct with alpha
@@ -166,7 +166,7 @@ struct PixelCase {
     std::uint32_t want;
 };
 
-std::uint32_t DrawOnePixel(const PixelCase& c) {
+std::uint32_t DrawOneTrianglePixel(const TrianglePixelCase& c) {
     static std::array<std::uint8_t, 256> identity = [] {
         std::array<std::uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
@@ -193,7 +193,7 @@ std::uint32_t DrawOnePixel(const PixelCase& c) {
 
 TEST(Triangle, DocumentedPixelValues) {
     constexpr std::uint32_t W = 0xFFFFFF;
-    const PixelCase cases[] = {
+    const TrianglePixelCase cases[] = {
         // Solid (pixels 0xAARRGGBB)
         {"solid copy writes the fourth byte", 1, -1, 0x7F123456, 0, 0, 0, W, 0, -1, 0, 0x7F123456},
         {"solid alpha 255", 1, -1, 0x00123456, 0x00FFFFFF, 1, 255, W, 0, -1, 0, 0x00123456},
@@ -269,7 +269,7 @@ TEST(Triangle, DocumentedPixelValues) {
         {"multiply-blend, A 255 without the flag", 1, 2, 0xFF000000, 0x00FFFFFF, 11, 255, W, 0, -1, 0, 0x00010101},
         {"565 multiply-blend, fine green", 0, 2, 0x00FF0020, 0x07E0, 11, 255, W, 0, -1, 0, 0x0020},
     };
-    for (const PixelCase& c : cases) EXPECT_EQ(DrawOnePixel(c), c.want) << c.name;
+    for (const TrianglePixelCase& c : cases) EXPECT_EQ(DrawOneTrianglePixel(c), c.want) << c.name;
 }
 
 TEST(Triangle, ModeOneAt255IsACopyAndMultiplyIgnoresTheValue) {
@@ -300,8 +300,6 @@ TEST(Triangle, ModeOneAt255IsACopyAndMultiplyIgnoresTheValue) {
 
 // ---- Properties on random triangles ----
 
-constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11};
-
 TEST(TriangleProperties, EveryKernelEqualsTheReference) {
     std::mt19937 rng(43);
     int changed = 0;
@@ -309,7 +307,7 @@ TEST(TriangleProperties, EveryKernelEqualsTheReference) {
         const int kind = static_cast<int>(rng() % 2);
         const int form = static_cast<int>(rng() % 4) - 1;  // -1 solid
         const int transparent = static_cast<int>(rng() % 3);
-        const int mode = kModes[rng() % 7];
+        const int mode = kBlendModes[rng() % 7];
         const int values[] = {0, 1, 127, 128, 200, 254, 255};
         const int value = values[rng() % 7];
         const std::uint32_t bright = rng() % 3 == 0 ? (rng() & 0xFFFFFF) : 0xFFFFFF;
@@ -381,7 +379,7 @@ TEST(TriangleProperties, AClippedDrawEqualsTheWholeDrawCropped) {
             p = {static_cast<int>(rng() % 40) - 4, static_cast<int>(rng() % 30) - 3, static_cast<int>(rng() % 12) - 2,
                  static_cast<int>(rng() % 12) - 2};
         }
-        const int mode = kModes[rng() % 7];
+        const int mode = kBlendModes[rng() % 7];
         const RECT area{static_cast<LONG>(rng() % 12), static_cast<LONG>(rng() % 10), static_cast<LONG>(14 + rng() % 18),
                         static_cast<LONG>(12 + rng() % 12)};
         DrawMemImgTriangleWith(TestState(mode, 200, 0xFFFFFF, {0, 0, 32, 24}), full.get(), src.get(), v, 0, nullptr, 0);
