@@ -29,6 +29,11 @@ struct TexturedVertex {  // | D3DFVF_TEX1
 constexpr DWORD kColourFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr DWORD kTexturedFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// The FourCC codes of the YUV surfaces' layouts: YV12, YUY2 and UYVY.
+constexpr DWORD kYv12 = 0x32315659;
+constexpr DWORD kYuy2 = 0x32595559;
+constexpr DWORD kUyvy = 0x59565955;
+
 // Six vertices of two triangles (top-left, top-right, bottom-left, bottom-right,
 // bottom-left, top-right) covering x0..x1, y0..y1 and u, v 0..1.
 std::vector<TexturedVertex> QuadVertices(float x0, float y0, float x1, float y1, std::uint32_t diffuse, float z = 0.2f);

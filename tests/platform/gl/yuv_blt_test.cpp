@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr DWORD kYv12 = 0x32315659;
-constexpr DWORD kYuy2 = 0x32595559;
-constexpr DWORD kUyvy = 0x59565955;
-
 constexpr int kWidth = 16;
 constexpr int kHeight = 8;
 

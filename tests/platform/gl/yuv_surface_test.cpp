@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr DWORD kYv12 = 0x32315659;
-constexpr DWORD kYuy2 = 0x32595559;
-constexpr DWORD kUyvy = 0x59565955;
-
 // The request the movie player makes: caps, height, width and pixel format; FourCC
 // format; video memory.
 DDSURFACEDESC2 YuvRequest(DWORD fourcc, int width, int height, DWORD caps = DDSCAPS_VIDEOMEMORY) {
