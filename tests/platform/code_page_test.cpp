@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using platform_test::Utf8;
 
 }  // namespace
 

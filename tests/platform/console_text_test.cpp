@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using platform_test::Utf8;
 
 // Sets LC_ALL for the guard's life and puts it back after.
 class LocaleEnvironment {

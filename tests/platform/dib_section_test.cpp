@@ -12,14 +12,14 @@
 namespace {
 
 // A header with room for 256 colour entries (or the three masks).
-struct Dib {
+struct DibWithTable {
     BITMAPINFOHEADER header;
     std::uint32_t table[256];
     BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(this); }
 };
 
-Dib MakeHeader(int width, int height, int bit_count, DWORD compression) {
-    Dib dib{};
+DibWithTable MakeHeader(int width, int height, int bit_count, DWORD compression) {
+    DibWithTable dib{};
     dib.header.biSize = sizeof(BITMAPINFOHEADER);
     dib.header.biWidth = width;
     dib.header.biHeight = height;
@@ -71,12 +71,12 @@ TEST(DibSectionTest, DrawnPixelsLandInTheSectionLayout) {
         {32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000}, 2, 12,
          {{0x0000FF, 0x00FF00, 0xFF0000}, {0xFFFFFF, 0x808080, 0x302010}}},
     };
-    Dib source = MakeHeader(3, -2, 24, BI_RGB);
+    DibWithTable source = MakeHeader(3, -2, 24, BI_RGB);
     const std::vector<std::uint8_t> source_bits = SourceBits();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bit_count << " bits, compression " << c.compression << ", height "
                                         << c.height);
-        Dib dib = MakeHeader(3, c.height, c.bit_count, c.compression);
+        DibWithTable dib = MakeHeader(3, c.height, c.bit_count, c.compression);
         std::memcpy(dib.table, c.masks, sizeof c.masks);
         void* bits = reinterpret_cast<void*>(1);
         const HDC dc = CreateCompatibleDC(nullptr);
@@ -114,7 +114,7 @@ TEST(DibSectionTest, DrawnPixelsLandInTheSectionLayout) {
 TEST(DibSectionTest, PaletteSectionKeepsIndicesAndBlitsOut) {
     // Entries 1 and 3 are the same colour: an index drawn from a DIB with the same
     // table stays the index it was, not the first entry of that colour.
-    Dib dib = MakeHeader(5, -2, 8, BI_RGB);
+    DibWithTable dib = MakeHeader(5, -2, 8, BI_RGB);
     dib.table[1] = 0x00112233;
     dib.table[2] = 0x00445566;
     dib.table[3] = 0x00112233;
@@ -131,7 +131,7 @@ TEST(DibSectionTest, PaletteSectionKeepsIndicesAndBlitsOut) {
     EXPECT_EQ(std::memcmp(memory, expected, sizeof expected), 0);
 
     // BitBlt reads the section through its colour table.
-    Dib out = MakeHeader(2, -1, 32, BI_RGB);
+    DibWithTable out = MakeHeader(2, -1, 32, BI_RGB);
     void* out_bits = nullptr;
     const HBITMAP target = CreateDIBSection(nullptr, out.info(), DIB_RGB_COLORS, &out_bits, nullptr, 0);
     ASSERT_NE(target, nullptr);
@@ -153,26 +153,26 @@ TEST(DibSectionTest, PaletteSectionKeepsIndicesAndBlitsOut) {
 TEST(DibSectionTest, RefusesWhatItCannotHold) {
     struct Case {
         const char* what;
-        Dib dib;
+        DibWithTable dib;
         UINT usage;
         bool mapping;
     };
-    Dib overlapping = MakeHeader(4, 4, 16, BI_BITFIELDS);
+    DibWithTable overlapping = MakeHeader(4, 4, 16, BI_BITFIELDS);
     overlapping.table[0] = 0xF800;
     overlapping.table[1] = 0x0FE0;
     overlapping.table[2] = 0x001F;
-    Dib too_wide_mask = MakeHeader(4, 4, 16, BI_BITFIELDS);
+    DibWithTable too_wide_mask = MakeHeader(4, 4, 16, BI_BITFIELDS);
     too_wide_mask.table[0] = 0xFF0000;
     too_wide_mask.table[1] = 0x00FF00;
     too_wide_mask.table[2] = 0x0000FF;
-    Dib no_mask = MakeHeader(4, 4, 32, BI_BITFIELDS);
+    DibWithTable no_mask = MakeHeader(4, 4, 32, BI_BITFIELDS);
     no_mask.table[0] = 0xFF0000;
     no_mask.table[1] = 0x00FF00;
-    Dib many_colours = MakeHeader(4, 4, 8, BI_RGB);
+    DibWithTable many_colours = MakeHeader(4, 4, 8, BI_RGB);
     many_colours.header.biClrUsed = 257;
-    Dib small_header = MakeHeader(4, 4, 24, BI_RGB);
+    DibWithTable small_header = MakeHeader(4, 4, 24, BI_RGB);
     small_header.header.biSize = 12;
-    Dib two_planes = MakeHeader(4, 4, 24, BI_RGB);
+    DibWithTable two_planes = MakeHeader(4, 4, 24, BI_RGB);
     two_planes.header.biPlanes = 2;
     const Case cases[] = {
         {"width 0", MakeHeader(0, 4, 24, BI_RGB), DIB_RGB_COLORS, false},
@@ -205,9 +205,9 @@ TEST(DibSectionTest, RefusesWhatItCannotHold) {
 TEST(DibSectionTest, NegativeWidthsMirrorEveryColumn) {
     // Source: bottom-up 3 x 2 24-bit; from the last column with width -3 every row comes
     // out reversed, the edge columns included. A negative destination width does the same.
-    Dib source = MakeHeader(3, 2, 24, BI_RGB);
+    DibWithTable source = MakeHeader(3, 2, 24, BI_RGB);
     std::vector<std::uint8_t> source_bits = SourceBits();  // memory row 0 is the bottom row here
-    Dib dib = MakeHeader(3, -2, 32, BI_RGB);
+    DibWithTable dib = MakeHeader(3, -2, 32, BI_RGB);
     struct Case {
         int x, width, source_x, source_width;
     };

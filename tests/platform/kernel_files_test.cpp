@@ -24,7 +24,7 @@ bool Write(HANDLE file, const std::string& bytes) {
            written == bytes.size();
 }
 
-const char* Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+const char* Utf8Name(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 }  // namespace
 
@@ -128,19 +128,19 @@ TEST(KernelFiles, BackslashesSeparateDirectories) {
 TEST(KernelFiles, Cp932NamesBecomeUtf8OnDisk) {
     ScopedTempDir dir;
     // "表" is 95 5C and "ソ" 83 5C: their trail bytes are no separators.
-    std::filesystem::create_directory(dir.path() / Utf8(u8"表"));
+    std::filesystem::create_directory(dir.path() / Utf8Name(u8"表"));
     HANDLE file = CreateFileA("表\\ソフト.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     Write(file, "sjis");
     CloseHandle(file);
-    EXPECT_EQ(dir.ReadFile(Utf8(u8"表/ソフト.txt")), "sjis");
+    EXPECT_EQ(dir.ReadFile(Utf8Name(u8"表/ソフト.txt")), "sjis");
 
     file = CreateFileA("ソ", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / Utf8(u8"ソ")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / Utf8Name(u8"ソ")));
     EXPECT_TRUE(DeleteFileA("ソ"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / Utf8(u8"ソ")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / Utf8Name(u8"ソ")));
 }
 
 TEST(KernelFiles, BadPathsAndHandlesAreRefused) {

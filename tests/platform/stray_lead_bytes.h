@@ -1,12 +1,15 @@
 // CP932 text with lead bytes that start no character, and the same text in UTF-8 as the
 // conversions give it: a character that does not convert costs one '?', and the byte after
 // a lead byte is kept unless it is a trail byte, when the pair is the character that did
-// not convert.
+// not convert. And UTF-8 literals as plain text, for the tests that hold both encodings.
 #pragma once
 
 #include <string>
 
 namespace platform_test {
+
+// UTF-8 literals (u8"...") as plain char text.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 struct StrayLeadByteCase {
     std::string cp932;

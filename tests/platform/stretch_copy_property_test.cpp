@@ -14,14 +14,15 @@
 
 namespace {
 
-struct Dib {
+struct DibWithMasks {
     BITMAPINFOHEADER header;
     std::uint32_t masks[3];
     BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(this); }
 };
 
-Dib BitFields(int width, int height, int bit_count, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-    Dib dib{};
+DibWithMasks BitFields(int width, int height, int bit_count, std::uint32_t red, std::uint32_t green,
+                       std::uint32_t blue) {
+    DibWithMasks dib{};
     dib.header.biSize = sizeof(BITMAPINFOHEADER);
     dib.header.biWidth = width;
     dib.header.biHeight = height;
@@ -68,13 +69,13 @@ TEST(StretchCopyProperty, SameLayoutCopiesMatchTheConvertedReference) {
             }
         }
         const int sh = source_bottom_up ? source_height : -source_height;
-        Dib own_dib = BitFields(source_width, sh, layout.bit_count, layout.red, layout.green, layout.blue);
-        Dib swapped_dib = BitFields(source_width, sh, layout.bit_count, layout.blue, layout.green, layout.red);
+        DibWithMasks own_dib = BitFields(source_width, sh, layout.bit_count, layout.red, layout.green, layout.blue);
+        DibWithMasks swapped_dib = BitFields(source_width, sh, layout.bit_count, layout.blue, layout.green, layout.red);
 
         const int width = 1 + static_cast<int>(random() % 40);
         const int height = 1 + static_cast<int>(random() % 12);
-        Dib section_dib = BitFields(width, random() % 2 == 0 ? height : -height, layout.bit_count, layout.red,
-                                    layout.green, layout.blue);
+        DibWithMasks section_dib = BitFields(width, random() % 2 == 0 ? height : -height, layout.bit_count, layout.red,
+                                             layout.green, layout.blue);
         void* fast_bits = nullptr;
         void* reference_bits = nullptr;
         const HBITMAP fast = CreateDIBSection(nullptr, section_dib.info(), DIB_RGB_COLORS, &fast_bits, nullptr, 0);
