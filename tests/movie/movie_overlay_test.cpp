@@ -24,7 +24,9 @@
 #include "platform/testing/display_testing.h"
 #include "platform/testing/overlay_testing.h"
 #include "platform/window_hooks.h"
+#include "tests/movie/display_hook_stubs.h"
 #include "tests/movie/movie_fixtures.h"
+#include "tests/movie/same_rect.h"
 #include "tests/support/engine_testing/core_testing.h"
 #include "tests/support/engine_testing/movie_testing.h"
 #include "tests/support/engine_session.h"
@@ -33,6 +35,11 @@
 
 namespace {
 
+using movie_test::NoCaps;
+using movie_test::NoFlips;
+using movie_test::NoFront;
+using movie_test::SameRect;
+
 // ---- surface mode settling, against a display table of the test's own -------------------
 const DDPIXELFORMAT* g_overlay_format = nullptr;
 int g_screen_bits = 16;
@@ -40,9 +47,6 @@ int g_screen_bits = 16;
 IDirectDraw7* NoObject() { return nullptr; }
 const DDPIXELFORMAT* TestOverlayFormat() { return g_overlay_format; }
 int TestScreenBits() { return g_screen_bits; }
-IDirectDrawSurface7* NoFront() { return nullptr; }
-std::uint32_t* NoCaps(std::uint32_t* buffer) { return buffer; }
-std::uint64_t NoFlips() { return 0; }
 constexpr MovieDisplayHooks kTestDisplay = {NoObject, TestOverlayFormat, TestScreenBits, NoFront, NoCaps, NoFlips};
 
 TEST(MovieSurfaceMode, SettlesToWhatTheScreenCanShow) {
@@ -74,11 +78,8 @@ TEST(MovieSurfaceMode, SettlesToWhatTheScreenCanShow) {
 }
 
 // ---- overlays on a started engine ----------------------------------------------------------
-constexpr int kWidth = 160, kHeight = 120;
+constexpr int kMovieWidth = 160, kMovieHeight = 120;
 
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 std::string Text(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -89,7 +90,7 @@ protected:
     // Starts the engine (window mode, 640 x 480) on a display offering overlays with the
     // given alignment; false (test skipped) without the encoder.
     bool Start(DWORD align_caps = 0, DWORD size_src = 0, DWORD boundary_dest = 0) {
-        bytes_ = MakeFfmpegFile("mpeg", "mpeg1video", kWidth, kHeight, 12, 25);
+        bytes_ = MakeFfmpegFile("mpeg", "mpeg1video", kMovieWidth, kMovieHeight, 12, 25);
         if (bytes_.empty()) return false;
         WriteFileBytes("movie.mpg", bytes_);
         offer_ = std::make_unique<OfferOverlays>(align_caps, 0, size_src, boundary_dest, 0);
@@ -125,9 +126,9 @@ protected:
         ASSERT_EQ(sent.size(), 1u) << what;
         EXPECT_EQ(sent[0].flags, DDOVER_SHOW) << what;
         ASSERT_TRUE(sent[0].has_source && sent[0].has_destination) << what;
-        EXPECT_TRUE(Same(sent[0].source, source)) << what << ": source " << Text(sent[0].source);
-        EXPECT_TRUE(Same(sent[0].destination, Screen(destination))) << what << ": destination "
-                                                                    << Text(sent[0].destination);
+        EXPECT_TRUE(SameRect(sent[0].source, source)) << what << ": source " << Text(sent[0].source);
+        EXPECT_TRUE(SameRect(sent[0].destination, Screen(destination)))
+            << what << ": destination " << Text(sent[0].destination);
     }
     // `count` hides were sent since the last look, and nothing else.
     void ExpectHides(std::size_t count, const char* what) {

@@ -5,8 +5,11 @@
 
 #include "engine/movie/movie.h"
 #include "engine/movie/overlay_placement.h"
+#include "tests/movie/same_rect.h"
 
 namespace {
+
+using movie_test::SameRect;
 
 OverlayPlacementInput Placement(int x, int y, int scale) {
     OverlayPlacementInput in{};
@@ -27,10 +30,6 @@ struct PlacementCase {
     RECT source;
     RECT destination;
 };
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 TEST(OverlayPlacement, Cases) {
     OverlayPlacementInput moved_client = Placement(10, 20, 2);
@@ -67,9 +66,9 @@ TEST(OverlayPlacement, Cases) {
     for (const PlacementCase& c : cases) {
         const OverlayRects out = ComputeOverlayPlacement(c.in);
         EXPECT_EQ(out.show, c.show) << c.name;
-        EXPECT_TRUE(Same(out.source, c.source)) << c.name << " source " << out.source.left << "," << out.source.top
-                                                << "," << out.source.right << "," << out.source.bottom;
-        EXPECT_TRUE(Same(out.destination, c.destination))
+        EXPECT_TRUE(SameRect(out.source, c.source)) << c.name << " source " << out.source.left << "," << out.source.top
+                                                    << "," << out.source.right << "," << out.source.bottom;
+        EXPECT_TRUE(SameRect(out.destination, c.destination))
             << c.name << " destination " << out.destination.left << "," << out.destination.top << ","
             << out.destination.right << "," << out.destination.bottom;
     }

@@ -48,9 +48,9 @@ int WrongPixels(const WindowPixels& screen, const ReferenceFrames& reference, in
     return wrong;
 }
 
-class RealWindowMovie : public movie_test::RealWindowTest {};
-
 }  // namespace
+
+class RealWindowMovie : public movie_test::RealWindowTest {};
 
 TEST_F(RealWindowMovie, ATextureGraphThroughTheYuvSurfaceShowsTheSameFramesAsTheRgbPath) {
     const std::vector<std::uint8_t> bytes = MakeTheoraFile(CroppedTheoraFixture(12));

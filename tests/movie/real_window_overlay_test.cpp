@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
-constexpr int kDrawX = 10, kDrawY = 20, kScale = 2;
+constexpr int kOverlayWidth = 160, kOverlayHeight = 120;
+constexpr int kGraphX = 10, kGraphY = 20, kScale = 2;
 
 // The overlay surface's pixels as 0x00RRGGBB, written by the child to `path`: width,
 // height, then the pixels. 16-bit RGB has its channels widened by repeating their high
@@ -90,7 +90,7 @@ class RealWindowOverlay : public movie_test::RealWindowTest, public ::testing::W
 
 TEST_P(RealWindowOverlay, AMovieOverlayIsShownScaledAtItsGraphsPlaceUntilClosed) {
     const int format_index = GetParam();
-    const std::vector<std::uint8_t> bytes = MakeFfmpegFile("mpeg", "mpeg1video", kWidth, kHeight, 12, 25);
+    const std::vector<std::uint8_t> bytes = MakeFfmpegFile("mpeg", "mpeg1video", kOverlayWidth, kOverlayHeight, 12, 25);
     if (bytes.empty()) GTEST_SKIP() << "no mpeg1video encoder in this build";
     WriteFileBytes("movie.mpg", bytes);
 
@@ -117,8 +117,8 @@ TEST_P(RealWindowOverlay, AMovieOverlayIsShownScaledAtItsGraphsPlaceUntilClosed)
             PlayMovie(movie, 0);
             ApiChooseDrawTarget(-2);
             ApiClearDrawTarget();
-            const int drawn = DrawGraphStretched(kDrawX, kDrawY, kDrawX + kWidth * kScale,
-                                                   kDrawY + kHeight * kScale, graph, 0);
+            const int drawn = DrawGraphStretched(kGraphX, kGraphY, kGraphX + kOverlayWidth * kScale,
+                                                 kGraphY + kOverlayHeight * kScale, graph, 0);
             PauseMovie(movie, 0);
             ApiFlipScreen();
             const bool dumped = DumpOverlay(GetMovieRecord(movie)->overlay_surface, "overlay.bin");
@@ -148,14 +148,15 @@ TEST_P(RealWindowOverlay, AMovieOverlayIsShownScaledAtItsGraphsPlaceUntilClosed)
     std::ifstream in("overlay.bin", std::ios::binary);
     std::uint32_t size[2] = {};
     in.read(reinterpret_cast<char*>(size), sizeof size);
-    ASSERT_EQ(size[0], static_cast<std::uint32_t>(kWidth));
-    ASSERT_EQ(size[1], static_cast<std::uint32_t>(kHeight));
-    std::vector<std::uint32_t> overlay(static_cast<std::size_t>(kWidth) * kHeight);
+    ASSERT_EQ(size[0], static_cast<std::uint32_t>(kOverlayWidth));
+    ASSERT_EQ(size[1], static_cast<std::uint32_t>(kOverlayHeight));
+    std::vector<std::uint32_t> overlay(static_cast<std::size_t>(kOverlayWidth) * kOverlayHeight);
     in.read(reinterpret_cast<char*>(overlay.data()), static_cast<std::streamsize>(overlay.size() * 4));
     ASSERT_TRUE(in);
     // The overlay holds one of the movie's frames (solid colours, moved a little by
     // lossy coding and the 5-bit channels).
-    const std::uint32_t centre = overlay[static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2];
+    const std::uint32_t centre =
+        overlay[static_cast<std::size_t>(kOverlayHeight / 2) * kOverlayWidth + kOverlayWidth / 2];
     bool a_frame = false;
     for (int k = 0; k < 12; ++k) {
         int r = 0, g = 0, b = 0;
@@ -168,15 +169,16 @@ TEST_P(RealWindowOverlay, AMovieOverlayIsShownScaledAtItsGraphsPlaceUntilClosed)
 
     ASSERT_NO_FATAL_FAILURE(FindEngineWindow());
     // Counts the pixels of the window that differ from what it should show: with the
-    // overlay, its pixels magnified kScale times at (kDrawX, kDrawY); the rest black.
+    // overlay, its pixels magnified kScale times at (kGraphX, kGraphY); the rest black.
     auto wrong_pixels = [&](const WindowPixels& screen, bool with_overlay) {
         int wrong = 0;
         for (int y = 0; y < 480; ++y) {
             for (int col = 0; col < 640; ++col) {
-                const bool inside = with_overlay && col >= kDrawX && col < kDrawX + kWidth * kScale && y >= kDrawY &&
-                                    y < kDrawY + kHeight * kScale;
+                const bool inside = with_overlay && col >= kGraphX && col < kGraphX + kOverlayWidth * kScale &&
+                                    y >= kGraphY && y < kGraphY + kOverlayHeight * kScale;
                 const std::uint32_t want =
-                    inside ? overlay[static_cast<std::size_t>((y - kDrawY) / kScale) * kWidth + (col - kDrawX) / kScale]
+                    inside ? overlay[static_cast<std::size_t>((y - kGraphY) / kScale) * kOverlayWidth +
+                                     (col - kGraphX) / kScale]
                            : 0u;
                 if (col >= screen.width || y >= screen.height || screen.At(col, y) != want) ++wrong;
             }

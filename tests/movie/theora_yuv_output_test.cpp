@@ -15,6 +15,7 @@
 #include "engine/movie/movie.h"
 #include "engine/movie/theora_movie.h"
 #include "engine/movie/yuv_to_rgb.h"
+#include "tests/movie/display_hook_stubs.h"
 #include "tests/movie/fake_yuv_display.h"
 #include "tests/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -24,15 +25,16 @@ namespace {
 
 using movie_test::FakeYuvDisplay;
 using movie_test::FakeYuvSurface;
+using movie_test::NoCaps;
+using movie_test::NoFlips;
+using movie_test::NoFront;
 
 FakeYuvDisplay* g_display = nullptr;
 IDirectDraw7* TestDirectDrawObject() { return g_display; }
 const DDPIXELFORMAT* NoOverlayFormat() { return nullptr; }
 int DesktopBits() { return 32; }
-IDirectDrawSurface7* NoFront() { return nullptr; }
-std::uint32_t* NoCaps(std::uint32_t* buffer) { return buffer; }
-std::uint64_t NoFlips() { return 0; }
-constexpr MovieDisplayHooks kTestDisplay = {TestDirectDrawObject, NoOverlayFormat, DesktopBits, NoFront, NoCaps, NoFlips};
+constexpr MovieDisplayHooks kFakeYuvDisplayHooks = {
+    TestDirectDrawObject, NoOverlayFormat, DesktopBits, NoFront, NoCaps, NoFlips};
 
 // The picture (x0, y0, width x height) of a coded frame of `coded_width` x `coded_height`
 // read back from a surface in its FourCC's layout, as pixels blue, green, red, 255.
@@ -74,7 +76,7 @@ protected:
         StartTestLog();
         InitYuvToRgbTables();
         g_display = &display_;
-        InstallMovieDisplayHooks(&kTestDisplay);
+        InstallMovieDisplayHooks(&kFakeYuvDisplayHooks);
     }
     void TearDown() override {
         Close();
