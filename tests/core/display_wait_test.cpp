@@ -38,6 +38,7 @@
 #include "tests/core/player_start.h"
 #include "tests/core/refused_x_connection.h"
 #include "tests/support/child_under_x.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/pipe_lines.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_windows.h"
@@ -112,11 +113,11 @@ public:
                 if (settings.before) settings.before();
                 ApiSetLogFileOutput(0);
                 ApiSetWindowTitleText(kTitle);
-                const std::int64_t begun = MonotonicMs();
+                const std::int64_t begun = loopback::MonotonicMs();
                 ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
                 ApiChangeWindowMode(1);
                 const int started = ApiInitializeLibrary();
-                const std::int64_t elapsed = MonotonicMs() - begun;
+                const std::int64_t elapsed = loopback::MonotonicMs() - begun;
                 const std::string after = settings.after ? settings.after() : "";
                 const std::string report = std::string(started == 0 ? "u " : "x ") + std::to_string(XOpeningsSent()) +
                                            " " + std::to_string(elapsed) + " " + after + "\n";

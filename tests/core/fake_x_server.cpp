@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,11 +13,7 @@
 #include <string>
 #include <vector>
 
-std::int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+#include "tests/support/loopback_peer.h"
 
 namespace {
 
@@ -67,7 +62,7 @@ void ServeClosingUnread(int listener) {
     };
     std::deque<Taken> taken;
     for (;;) {
-        const std::int64_t now = MonotonicMs();
+        const std::int64_t now = loopback::MonotonicMs();
         while (!taken.empty() && taken.front().close_at_ms <= now) {
             close(taken.front().fd);
             taken.pop_front();
@@ -76,7 +71,7 @@ void ServeClosingUnread(int listener) {
         const int timeout = taken.empty() ? -1 : static_cast<int>(taken.front().close_at_ms - now);
         if (poll(&ready, 1, timeout) != 1) continue;
         const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) taken.push_back({client, MonotonicMs() + kFakeXCloseAfterMs});
+        if (client >= 0) taken.push_back({client, loopback::MonotonicMs() + kFakeXCloseAfterMs});
     }
 }
 

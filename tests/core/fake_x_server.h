@@ -8,7 +8,6 @@
 // that starts over whenever its last client leaves and wants the display's cookie.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,10 +34,6 @@ public:
 private:
     std::unique_ptr<ChildProcess> child_;
 };
-
-// Milliseconds of the system's monotonic clock: when the fake closes a connection, and how
-// long a start under test took.
-std::int64_t MonotonicMs();
 
 // A server in front of the real one at `real_socket` (its file socket's path) that starts
 // over whenever its last client leaves, and wants the display's cookie. It is starting over
