@@ -1,0 +1,188 @@
+// The heap libvorbis takes for a setup header past its codebooks. The decoder's set-up
+// builds a decode map for every residue (used by a mapping or not): one allocation of
+// dimensions × 4 bytes for each of the partitions^dimensions entries of its group book,
+// and an array of pointers to them. An encoder's mono file with one 65,536-entry book of
+// 16 dimensions added (a few bytes of ordered lengths, no lookup table) and residues of 2
+// partitions that take it as group book: each residue's map is some 5.5 MiB. The check holds
+// one link's headers to 16 MiB of the library's heap (their reading, decode tables and
+// decoder): two such residues load, three are refused, and so is a header of 64 residues.
+// A file that passes makes the library take no more heap than that while it is opened and
+// read through, nor more than the check counted for it.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/vorbis_header_memory.h"
+#include "platform/vorbis_file.h"
+#include "tests/sound/load_in_child.h"
+#include "tests/sound/ogg_fixture.h"
+#include "tests/sound/setup_header_fixture.h"
+#include "tests/support/child_under_x.h"
+#include "tests/support/engine_session.h"
+#include "tests/support/heap_in_use.h"
+
+namespace sound_test {
+namespace {
+
+constexpr int kMapToneFrames = 8000;
+constexpr std::uint64_t kOneLinkHeap = std::uint64_t{16} << 20;  // the figure the check holds a link to
+
+// A second of a tone as the encoder writes it.
+Bytes MapTone(int channels, int rate, float quality) {
+    std::vector<std::vector<float>> tone(static_cast<std::size_t>(channels),
+                                         std::vector<float>(static_cast<std::size_t>(rate)));
+    for (std::size_t c = 0; c < tone.size(); ++c) {
+        for (std::size_t i = 0; i < tone[c].size(); ++i) {
+            tone[c][i] = 0.4f * static_cast<float>(std::sin(static_cast<double>(i) * 0.07 * (c + 1)));
+        }
+    }
+    return EncodeOggVorbis(tone, {rate, quality, 0x4D415053, 0});
+}
+
+// The mono 8 kHz tone with a 65,536-entry book of 16 dimensions added after its own books,
+// and `residues` residues of 2 partitions with it as group book after its own residues (0:
+// as many as make 64 residues in all). Empty when it cannot be made.
+Bytes LargeGroupBookFile(int residues) {
+    const Bytes file = MapTone(1, 8000, 0.1f);
+    std::optional<Headers> headers = ReadHeaders(file);
+    if (!headers) return {};
+    const std::uint32_t group_book = static_cast<std::uint32_t>(WalkCodebooks(headers->setup).size());
+    const std::optional<Bytes> with_book =
+        WithCodebooksAdded(headers->setup, {CodebookBits(16, 65536, CompleteOrderedTable(65536), 0)});
+    if (!with_book) return {};
+    const std::optional<ResidueSection> own = FindResidues(*with_book);
+    if (!own) return {};
+    const int count = residues != 0 ? residues : 64 - static_cast<int>(own->count);
+    const std::vector<std::vector<unsigned char>> added(static_cast<std::size_t>(count),
+                                                        ResidueBits(2, 0, 1, 2, group_book));
+    const std::optional<Bytes> setup = WithResiduesAdded(*with_book, added);
+    if (!setup) return {};
+    headers->setup = *setup;
+    return FileWithHeaders(file, *headers);
+}
+
+struct GroupBookCase {
+    const char* name;
+    int residues;
+    const char* load;  // what the engine's load gives
+};
+
+const GroupBookCase kGroupBookCases[] = {
+    {"TwoResidues", 2, "handle 8000"},
+    {"ThreeResidues", 3, "-1"},
+    {"SixtyFourResiduesInAll", 0, "-1"},
+};
+
+void PrintTo(const GroupBookCase& c, std::ostream* out) { *out << c.name; }
+
+// The load through the public entry in a child, with a sound device: "-1", or "handle
+// <frames>" for a handle that plays; "status <n>" when the child did not reach its end.
+std::string LoadMapFileInAChild(const Bytes& file) {
+    engine_test::EngineSession session;
+    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
+    const std::string result_path = (session.dir().path() / "result").string();
+    const int status =
+        RunInChild([&] { return LoadSoundAndWriteResult("sound.ogg", true, result_path); }, kChildWithExitChecks);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "status " + std::to_string(status);
+    return session.dir().ReadFile("result");
+}
+
+class LargeGroupBook : public ::testing::TestWithParam<GroupBookCase> {};
+
+TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
+    const GroupBookCase& c = GetParam();
+    const Bytes file = LargeGroupBookFile(c.residues);
+    ASSERT_FALSE(file.empty());
+    // The setup header is a few bytes longer than the encoder's, and the library reads it.
+    const std::optional<Headers> headers = ReadHeaders(file);
+    ASSERT_TRUE(headers.has_value());
+    EXPECT_LT(headers->setup.size(), 5000u);
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    const Bytes* packets[3] = {&headers->identification, &headers->comment, &headers->setup};
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet = HeaderPacket(*packets[i], i);
+        EXPECT_EQ(vorbis_synthesis_headerin(&info, &comment, &packet), 0) << "header " << i;
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    EXPECT_EQ(LoadMapFileInAChild(file), c.load);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LargeGroupBook, ::testing::ValuesIn(kGroupBookCases),
+                         [](const ::testing::TestParamInfo<GroupBookCase>& info) { return std::string(info.param.name); });
+
+// The most heap in use above where it stood, while the platform's reader opens `file` and
+// reads it through, sampled after the open and after each read; nullopt when it is refused
+// or a read fails.
+std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
+    std::vector<char> buffer(65536);
+    const std::int64_t before = HeapBytesInUse();
+    OggMemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
+    if (reader == nullptr) return std::nullopt;
+    std::int64_t most = HeapBytesInUse() - before;
+    long got = 0;
+    int link = 0;
+    while ((got = OggVorbisRead(reader, buffer.data(), static_cast<int>(buffer.size()), &link)) > 0) {
+        most = std::max(most, HeapBytesInUse() - before);
+    }
+    OggVorbisClose(reader);
+    if (got < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
+}
+
+// What the check counts for a one-link file: its headers', and the open file's own.
+std::uint64_t CountedHeap(const Bytes& file) {
+    const std::optional<Headers> headers = ReadHeaders(file);
+    if (!headers) return 0;
+    audio::VorbisStreamShape shape;
+    audio::VorbisLinkMemory memory;
+    if (!audio::ReadVorbisIdentification(headers->identification.data(), static_cast<long>(headers->identification.size()),
+                                         &shape) ||
+        audio::ReadVorbisSetup(headers->setup.data(), static_cast<long>(headers->setup.size()), shape,
+                               {65536, 262144, 1048576}, &memory) != audio::SetupReading::kRead) {
+        return 0;
+    }
+    return audio::kVorbisOpenFileHeap + memory.kept + memory.decoding +
+           audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()));
+}
+
+// The encoder's files of a few settings and the file of two residues of the large book:
+// the library's heap, while it opens and reads each through, stays within 16 MiB and within
+// what the check counted for its headers.
+TEST(SetupHeaderMemory, TheLibrarysHeapStaysWithinTheFigureAndTheCount) {
+    struct Subject {
+        const char* name;
+        Bytes file;
+    };
+    const Subject subjects[] = {
+        {"mono 8 kHz q-0.1", MapTone(1, 8000, -0.1f)},
+        {"stereo 44.1 kHz q0.3", MapTone(2, 44100, 0.3f)},
+        {"stereo 96 kHz q1", MapTone(2, 96000, 1.0f)},
+        {"6 channels 22.05 kHz q0", MapTone(6, 22050, 0.0f)},
+        {"two residues of the large book", LargeGroupBookFile(2)},
+    };
+    for (const Subject& subject : subjects) {
+        ASSERT_FALSE(subject.file.empty()) << subject.name;
+        const std::optional<std::uint64_t> heap = HeapOfReadingThrough(subject.file);
+        ASSERT_TRUE(heap.has_value()) << subject.name;
+        const std::uint64_t counted = CountedHeap(subject.file);
+        EXPECT_LE(*heap, kOneLinkHeap) << subject.name;
+        EXPECT_LE(*heap, counted) << subject.name;
+        // Counted sensibly: not a multiple of what is taken.
+        EXPECT_LE(counted, 2 * *heap + (64u << 10)) << subject.name;
+        RecordProperty(subject.name, std::to_string(*heap) + " of " + std::to_string(counted));
+    }
+}
+
+}  // namespace
+}  // namespace sound_test
