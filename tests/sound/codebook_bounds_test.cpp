@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/include/vomur.h"
+#include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
@@ -218,6 +219,8 @@ TEST(CodebookBounds, EverySetupHeaderOfTheEncoderPassesWellInsideTheBounds) {
         Own most;
         int settings = 0;
         int refused = 0;
+        int unread = 0;
+        std::uint64_t most_heap = 0;
         for (const int channels : {1, 2, 3, 6, 8}) {
             for (const int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}) {
                 for (int tenths = -1; tenths <= 10; ++tenths) {
@@ -231,26 +234,43 @@ TEST(CodebookBounds, EverySetupHeaderOfTheEncoderPassesWellInsideTheBounds) {
                     most.values = std::max(most.values, own.values);
                     for (const CodebookLayout& book : books) largest_book = std::max(largest_book, book.entries);
                     if (books.empty() || !CheckPasses(FileWithHeaders(subject->file, *headers))) ++refused;
+                    // The whole setup header is read (not left to the library), well within
+                    // the 16 MiB a link is held to.
+                    audio::VorbisStreamShape shape;
+                    audio::VorbisLinkMemory memory;
+                    if (!audio::ReadVorbisIdentification(headers->identification.data(),
+                                                         static_cast<long>(headers->identification.size()), &shape) ||
+                        audio::ReadVorbisSetup(headers->setup.data(), static_cast<long>(headers->setup.size()), shape,
+                                               {65536, 262144, 1048576}, &memory) != audio::SetupReading::kRead) {
+                        ++unread;
+                    }
+                    most_heap = std::max(most_heap, memory.kept + memory.decoding);
                 }
             }
         }
         std::ofstream(result_path) << settings << ' ' << refused << ' ' << largest_book << ' ' << most.entries << ' '
-                                   << most.values;
+                                   << most.values << ' ' << unread << ' ' << most_heap;
         return 0;
     });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     int settings = 0, refused = -1;
     std::uint64_t largest_book = 0;
     Own most;
-    std::istringstream(dir.ReadFile("result")) >> settings >> refused >> largest_book >> most.entries >> most.values;
+    int unread = -1;
+    std::uint64_t most_heap = 0;
+    std::istringstream(dir.ReadFile("result")) >> settings >> refused >> largest_book >> most.entries >> most.values >>
+        unread >> most_heap;
     EXPECT_GE(settings, 400);
     EXPECT_EQ(refused, 0);
     EXPECT_GE(65536u, 9 * largest_book);
     EXPECT_GE(262144u, 10 * most.entries);
     EXPECT_GE(1048576u, 10 * most.values);
+    EXPECT_EQ(unread, 0);
+    EXPECT_LE(most_heap, (std::uint64_t{16} << 20) / 10);
     RecordProperty("largest_book", std::to_string(largest_book));
     RecordProperty("most_entries", std::to_string(most.entries));
     RecordProperty("most_values", std::to_string(most.values));
+    RecordProperty("most_heap", std::to_string(most_heap));
 }
 
 class CodebookBound : public ::testing::TestWithParam<BoundCase> {};

@@ -8,8 +8,9 @@
 // decoder): two such residues load, three are refused, and so is a header of 64 residues.
 // A file that passes makes the library take no more heap than that while it is opened and
 // read through, nor more than the check counted for it.
-#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,63 @@ TEST(SetupHeaderMemory, TheLibrarysHeapStaysWithinTheFigureAndTheCount) {
         EXPECT_LE(counted, 2 * *heap + (64u << 10)) << subject.name;
         RecordProperty(subject.name, std::to_string(*heap) + " of " + std::to_string(counted));
     }
+}
+
+// The setup header read as libvorbis's header reader reads it: encoders' setup headers with
+// one bit flipped past their codebooks (in the floors, residues, mappings and modes), or cut
+// short there. Where the walk finds a header unreadable, the library's reader refuses it;
+// where the walk reads it, so does the library.
+TEST(SetupHeaderMemory, TheWalkReadsWhatTheLibrarysReaderReads) {
+    int unreadable = 0, read = 0;
+    for (const Bytes& file : {MapTone(1, 8000, -0.1f), MapTone(2, 44100, 0.5f), MapTone(6, 22050, 1.0f)}) {
+        const std::optional<Headers> headers = ReadHeaders(file);
+        ASSERT_TRUE(headers.has_value());
+        const std::vector<CodebookLayout> books = WalkCodebooks(headers->setup);
+        ASSERT_FALSE(books.empty());
+        audio::VorbisStreamShape shape;
+        ASSERT_TRUE(audio::ReadVorbisIdentification(headers->identification.data(),
+                                                    static_cast<long>(headers->identification.size()), &shape));
+        const std::size_t first = books.back().end;
+        const std::size_t bits = headers->setup.size() * 8;
+        for (std::size_t at = first; at < bits; ++at) {
+            for (const bool cut : {false, true}) {
+                Bytes setup = headers->setup;
+                if (cut) {
+                    if (at % 8 != 0) continue;
+                    setup.resize(at / 8);
+                } else {
+                    setup[at / 8] = static_cast<unsigned char>(setup[at / 8] ^ (1u << (at % 8)));
+                }
+                audio::VorbisLinkMemory memory;
+                const audio::SetupReading walk = audio::ReadVorbisSetup(
+                    setup.data(), static_cast<long>(setup.size()), shape, {65536, 262144, 1048576}, &memory);
+                vorbis_info info;
+                vorbis_comment comment;
+                vorbis_info_init(&info);
+                vorbis_comment_init(&comment);
+                const Bytes* packets[3] = {&headers->identification, &headers->comment, &setup};
+                int library = 0;
+                for (int i = 0; i < 3 && library == 0; ++i) {
+                    ogg_packet packet = HeaderPacket(*packets[i], i);
+                    library = vorbis_synthesis_headerin(&info, &comment, &packet);
+                }
+                vorbis_comment_clear(&comment);
+                vorbis_info_clear(&info);
+                if (walk == audio::SetupReading::kUnreadable) {
+                    ++unreadable;
+                    EXPECT_NE(library, 0) << "bit " << at << (cut ? " cut" : " flipped");
+                } else if (walk == audio::SetupReading::kRead) {
+                    ++read;
+                    EXPECT_EQ(library, 0) << "bit " << at << (cut ? " cut" : " flipped");
+                }
+            }
+        }
+    }
+    // Both kinds are met often.
+    EXPECT_GE(unreadable, 1000);
+    EXPECT_GE(read, 1000);
+    RecordProperty("unreadable", std::to_string(unreadable));
+    RecordProperty("read", std::to_string(read));
 }
 
 }  // namespace
