@@ -3,8 +3,10 @@
 // it. The check holds a whole file to 64 MiB of that heap (every link's, with one link's
 // decoder besides). Links of one encoder's mono file whose setup headers are each at the
 // codebooks' bounds (262,144 entries, 1,048,576 values): 9 of them load, and the library's
-// heap stays within 64 MiB while they are read through; 10 are refused. A chain of 200
-// encoder links at the highest quality, stereo at 96 kHz, loads.
+// heap stays within 64 MiB while they are read through; 10 are refused. Nine and a last link
+// whose lookup book and vendor string bring what the check counts for the file to 64 MiB
+// exactly load too; 16 bytes more are refused. A chain of 200 encoder links at the highest
+// quality, stereo at 96 kHz, loads.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/audio/vorbis_header_memory.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
@@ -88,6 +92,75 @@ Bytes LinkAtTheBounds() {
     return FileWithHeaders(file, *headers);
 }
 
+// What the check counts for a file of `copies` of `link` and then `last` (one-link files):
+// the open file's heap, every link's kept heap (its setup and comment headers') and the most
+// one link's decoder takes; 0 when a link's headers are not read.
+std::uint64_t BudgetFileCount(const Bytes& link, int copies, const Bytes& last) {
+    std::uint64_t kept = audio::kVorbisOpenFileHeap;
+    std::uint64_t decoding = 0;
+    for (const auto& [file, times] : {std::pair<const Bytes*, int>{&link, copies}, {&last, 1}}) {
+        const std::optional<Headers> headers = ReadHeaders(*file);
+        const std::optional<audio::VorbisLinkMemory> memory =
+            headers ? SetupHeaderMemory(*headers) : std::nullopt;
+        if (!memory) return 0;
+        const std::uint64_t comment =
+            audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()));
+        kept += static_cast<std::uint64_t>(times) * (memory->kept + comment);
+        decoding = std::max(decoding, memory->decoding);
+    }
+    return kept + decoding;
+}
+
+// A comment header whose vendor string is `vendor` bytes, with no comments.
+Bytes CommentOfVendor(std::size_t vendor) {
+    Bytes packet = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    Put32(packet, static_cast<std::uint32_t>(vendor));
+    packet.insert(packet.end(), vendor, 'v');
+    Put32(packet, 0);
+    packet.push_back(1);  // framing bit
+    return packet;
+}
+
+// The mono 8 kHz link with a book of `entries` entries, 16 dimensions and a lookup table of
+// type 1 added after its own (ordered lengths of a complete prefix code), and a comment
+// header of a `vendor`-byte vendor string.
+Bytes LinkOfLookupBook(const Bytes& file, std::uint32_t entries, std::size_t vendor) {
+    std::optional<Headers> headers = ReadHeaders(file);
+    if (!headers) return {};
+    const std::optional<Bytes> setup =
+        WithCodebooksAdded(headers->setup, {CodebookBits(16, entries, CompleteOrderedTable(entries), 1)});
+    if (!setup) return {};
+    headers->setup = *setup;
+    headers->comment = CommentOfVendor(vendor);
+    return FileWithHeaders(file, *headers);
+}
+
+// The link that ends a chain of `copies` of `link` and brings what the check counts for the
+// whole file to `heap` exactly (a multiple of 16): the mono 8 kHz link with the largest
+// lookup book above that keeps the count within `heap`, and a vendor string that makes up
+// the rest (16 bytes of the count for each 16 bytes). Empty when it cannot be made.
+Bytes LinkToFileHeap(const Bytes& link, int copies, std::uint64_t heap) {
+    const Bytes file = BudgetTone(1, 8000, 0.1f, kBudgetLinkFrames);
+    const auto count = [&](std::uint32_t entries, std::size_t vendor) {
+        return BudgetFileCount(link, copies, LinkOfLookupBook(file, entries, vendor));
+    };
+    const auto fits = [&](std::uint32_t entries) {
+        const std::uint64_t c = count(entries, 0);
+        return c != 0 && c <= heap;
+    };
+    if (!fits(1)) return {};
+    std::uint32_t entries = 1, too_many = 65537;
+    while (too_many - entries > 1) {
+        const std::uint32_t middle = entries + (too_many - entries) / 2;
+        (fits(middle) ? entries : too_many) = middle;
+    }
+    const std::uint64_t left = heap - count(entries, 0);
+    if (left > 4096) return {};
+    const Bytes last = LinkOfLookupBook(file, entries, left);
+    if (BudgetFileCount(link, copies, last) != heap) return {};
+    return last;
+}
+
 // The load through the public entry in a child, with a sound device: "-1", or "handle
 // <frames>" for a handle that plays; "status <n>" when the child did not reach its end.
 std::string LoadChainInAChild(const Bytes& file) {
@@ -121,13 +194,16 @@ std::optional<std::uint64_t> ChainHeapOfReadingThrough(const Bytes& file) {
 
 struct BudgetCase {
     const char* name;
-    int links;
+    int links;           // at the bounds
+    std::uint64_t heap;  // where not 0, what the check counts for the file with one link more
     bool loads;
 };
 
 const BudgetCase kBudgetCases[] = {
-    {"NineLinksAtTheBounds", 9, true},
-    {"TenLinksAtTheBounds", 10, false},
+    {"NineLinksAtTheBounds", 9, 0, true},
+    {"TenLinksAtTheBounds", 10, 0, false},
+    {"NineLinksAtTheBoundsAndOneToSixtyFourMiB", 9, 67108864, true},
+    {"NineLinksAtTheBoundsAndOneToSixteenBytesPastSixtyFourMiB", 9, 67108880, false},
 };
 
 void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.name; }
@@ -138,8 +214,17 @@ TEST_P(ChainHeapBudget, TheChainLoadsWithinTheBudgetOrIsRefused) {
     const BudgetCase& c = GetParam();
     const Bytes link = LinkAtTheBounds();
     ASSERT_FALSE(link.empty());
-    const Bytes file = ChainOfCopies(link, c.links);
-    EXPECT_EQ(LoadChainInAChild(file), c.loads ? "handle " + std::to_string(c.links * kBudgetLinkFrames) : "-1");
+    Bytes file = ChainOfCopies(link, c.links);
+    int links = c.links;
+    if (c.heap != 0) {
+        const Bytes last = LinkToFileHeap(link, c.links, c.heap);
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(BudgetFileCount(link, c.links, last), c.heap);
+        // (The encoder's serial number, 0, is none of the copies'.)
+        file.insert(file.end(), last.begin(), last.end());
+        ++links;
+    }
+    EXPECT_EQ(LoadChainInAChild(file), c.loads ? "handle " + std::to_string(links * kBudgetLinkFrames) : "-1");
     const std::optional<std::uint64_t> heap = ChainHeapOfReadingThrough(file);
     EXPECT_EQ(heap.has_value(), c.loads);
     if (heap) {

@@ -2,7 +2,7 @@
 // (least significant bit of each byte first, as Vorbis packs them): the codebooks walked,
 // length tables and whole codebooks written, codebooks added after a setup header's own,
 // residues found and added after its own, and a one-link file's header packets read and put
-// back in new pages. Relies on libogg.
+// back in new pages, and what the check counts for a setup header. Relies on libogg.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/audio/vorbis_header_memory.h"
 #include "tests/sound/ogg_fixture.h"
 
 namespace sound_test {
@@ -439,6 +440,22 @@ inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
     if (pages != 2) return {};
     out.insert(out.end(), file.begin() + static_cast<long>(starts[2]), file.end());
     return out;
+}
+
+// What the check counts for a link's setup header, read for the stream its identification
+// header gives (the heap libvorbis takes for the header's reading, the decode tables and the
+// decoder), with the codebooks held to 65,536 entries a book, 262,144 entries and 1,048,576
+// values in all; nullopt when either header is not read.
+inline std::optional<audio::VorbisLinkMemory> SetupHeaderMemory(const Headers& headers) {
+    audio::VorbisStreamShape shape;
+    audio::VorbisLinkMemory memory;
+    if (!audio::ReadVorbisIdentification(headers.identification.data(), static_cast<long>(headers.identification.size()),
+                                         &shape) ||
+        audio::ReadVorbisSetup(headers.setup.data(), static_cast<long>(headers.setup.size()), shape,
+                               {65536, 262144, 1048576}, &memory) != audio::SetupReading::kRead) {
+        return std::nullopt;
+    }
+    return memory;
 }
 
 }  // namespace sound_test

@@ -6,8 +6,10 @@
 // partitions that take it as group book: each residue's map is some 5.5 MiB. The check holds
 // one link's headers to 16 MiB of the library's heap (their reading, decode tables and
 // decoder): two such residues load, three are refused, and so is a header of 64 residues.
-// A file that passes makes the library take no more heap than that while it is opened and
-// read through, nor more than the check counted for it.
+// Residues of books of 16, 4 and 2 dimensions and a book of unused entries bring what the
+// check counts for a setup header to 16 MiB exactly: that file loads, and one of 16 bytes more
+// is refused. A file that passes makes the library take no more heap than that while it is
+// opened and read through, nor more than the check counted for it.
 #include <sys/wait.h>
 
 #include <vorbis/codec.h>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/vorbis_header_memory.h"
@@ -68,16 +71,107 @@ Bytes LargeGroupBookFile(int residues) {
     return FileWithHeaders(file, *headers);
 }
 
+// The books a link of a given count is made with, added after the tone's own (none used by
+// its audio): books of 65,536 entries of 16 and 4 dimensions and of 4,096 entries of 2
+// (ordered lengths of a complete prefix code), then a sparse book of `unused` entries none of
+// which is used (the library keeps its lengths, a byte an entry). Its first book's index too.
+struct BudgetBooks {
+    Headers headers;
+    std::uint32_t first = 0;
+};
+
+std::optional<BudgetBooks> HeadersWithBudgetBooks(const Bytes& file, std::uint32_t unused) {
+    std::optional<Headers> headers = ReadHeaders(file);
+    if (!headers) return std::nullopt;
+    const auto first = static_cast<std::uint32_t>(WalkCodebooks(headers->setup).size());
+    const std::optional<Bytes> setup = WithCodebooksAdded(
+        headers->setup, {CodebookBits(16, 65536, CompleteOrderedTable(65536), 0),
+                         CodebookBits(4, 65536, CompleteOrderedTable(65536), 0),
+                         CodebookBits(2, 4096, CompleteOrderedTable(4096), 0),
+                         CodebookBits(1, unused, UnorderedTable(std::vector<int>(unused, 0), true), 0)});
+    if (!setup) return std::nullopt;
+    headers->setup = *setup;
+    return BudgetBooks{*headers, first};
+}
+
+// Residues added after the tone's own, each with `partitions` and one of the first three
+// books above as its group book.
+struct BudgetResidue {
+    std::uint32_t book;  // 0 to 2, of the books added
+    std::uint32_t partitions;
+};
+
+std::optional<Headers> WithBudgetResidues(const std::optional<BudgetBooks>& books,
+                                          const std::vector<BudgetResidue>& residues) {
+    if (!books) return std::nullopt;
+    std::vector<std::vector<unsigned char>> added;
+    for (const BudgetResidue& r : residues) added.push_back(ResidueBits(2, 0, 1, r.partitions, books->first + r.book));
+    const std::optional<Bytes> setup = WithResiduesAdded(books->headers.setup, added);
+    if (!setup) return std::nullopt;
+    Headers headers = books->headers;
+    headers.setup = *setup;
+    return headers;
+}
+
+// What the check holds to the link's figure: the heap of the setup header's reading, decode
+// tables and decoder; 0 when it is not read.
+std::uint64_t BudgetLinkCount(const std::optional<Headers>& headers) {
+    if (!headers) return 0;
+    const std::optional<audio::VorbisLinkMemory> memory = SetupHeaderMemory(*headers);
+    return memory ? memory->kept + memory->decoding : 0;
+}
+
+// The mono 8 kHz tone with the books above and residues of them that bring what the check
+// counts for its setup header to `heap` exactly (a multiple of 16): residues, the largest
+// decode maps first, while they leave the count at least 1 KiB below it, then the unused
+// book's entries for the rest (16 bytes of the count for each 16 entries). Empty when it
+// cannot be made.
+Bytes FileOfLinkHeap(std::uint64_t heap) {
+    const Bytes file = MapTone(1, 8000, 0.1f);
+    const std::optional<BudgetBooks> books = HeadersWithBudgetBooks(file, 16);
+    const std::uint64_t base = BudgetLinkCount(WithBudgetResidues(books, {}));
+    const std::optional<ResidueSection> own = books ? FindResidues(books->headers.setup) : std::nullopt;
+    if (base == 0 || base > heap || !own) return {};
+    // What each residue adds, alone.
+    std::vector<std::pair<std::uint64_t, BudgetResidue>> residues;
+    const std::uint32_t most_partitions[3] = {2, 16, 64};  // partitions^dimensions within the book
+    for (std::uint32_t book = 0; book < 3; ++book) {
+        for (std::uint32_t partitions = 1; partitions <= most_partitions[book]; ++partitions) {
+            const std::uint64_t count = BudgetLinkCount(WithBudgetResidues(books, {{book, partitions}}));
+            if (count <= base) return {};
+            residues.push_back({count - base, {book, partitions}});
+        }
+    }
+    std::sort(residues.begin(), residues.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<BudgetResidue> chosen;
+    std::uint64_t left = heap - base;
+    for (const auto& [adds, residue] : residues) {
+        while (adds + 1024 <= left && own->count + chosen.size() < 64) {
+            chosen.push_back(residue);
+            left -= adds;
+        }
+    }
+    const std::uint64_t count = BudgetLinkCount(WithBudgetResidues(books, chosen));
+    if (count == 0 || count > heap || heap - count > 60000) return {};
+    const std::optional<Headers> headers =
+        WithBudgetResidues(HeadersWithBudgetBooks(file, static_cast<std::uint32_t>(16 + heap - count)), chosen);
+    if (BudgetLinkCount(headers) != heap) return {};
+    return FileWithHeaders(file, *headers);
+}
+
 struct GroupBookCase {
     const char* name;
-    int residues;
-    const char* load;  // what the engine's load gives
+    int residues;        // of the large book (0: as many as make 64 in all)
+    std::uint64_t heap;  // or, where not 0, the file of what the check counts for its setup header
+    const char* load;    // what the engine's load gives
 };
 
 const GroupBookCase kGroupBookCases[] = {
-    {"TwoResidues", 2, "handle 8000"},
-    {"ThreeResidues", 3, "-1"},
-    {"SixtyFourResiduesInAll", 0, "-1"},
+    {"TwoResidues", 2, 0, "handle 8000"},
+    {"ThreeResidues", 3, 0, "-1"},
+    {"SixtyFourResiduesInAll", 0, 0, "-1"},
+    {"CountedAtSixteenMiB", 0, 16777216, "handle 8000"},
+    {"CountedSixteenBytesPastSixteenMiB", 0, 16777232, "-1"},
 };
 
 void PrintTo(const GroupBookCase& c, std::ostream* out) { *out << c.name; }
@@ -98,12 +192,15 @@ class LargeGroupBook : public ::testing::TestWithParam<GroupBookCase> {};
 
 TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
     const GroupBookCase& c = GetParam();
-    const Bytes file = LargeGroupBookFile(c.residues);
+    const Bytes file = c.heap != 0 ? FileOfLinkHeap(c.heap) : LargeGroupBookFile(c.residues);
     ASSERT_FALSE(file.empty());
     // The setup header is a few bytes longer than the encoder's, and the library reads it.
     const std::optional<Headers> headers = ReadHeaders(file);
     ASSERT_TRUE(headers.has_value());
     EXPECT_LT(headers->setup.size(), 5000u);
+    if (c.heap != 0) {
+        EXPECT_EQ(BudgetLinkCount(headers), c.heap);
+    }
     vorbis_info info;
     vorbis_comment comment;
     vorbis_info_init(&info);
@@ -144,16 +241,9 @@ std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
 // What the check counts for a one-link file: its headers', and the open file's own.
 std::uint64_t CountedHeap(const Bytes& file) {
     const std::optional<Headers> headers = ReadHeaders(file);
-    if (!headers) return 0;
-    audio::VorbisStreamShape shape;
-    audio::VorbisLinkMemory memory;
-    if (!audio::ReadVorbisIdentification(headers->identification.data(), static_cast<long>(headers->identification.size()),
-                                         &shape) ||
-        audio::ReadVorbisSetup(headers->setup.data(), static_cast<long>(headers->setup.size()), shape,
-                               {65536, 262144, 1048576}, &memory) != audio::SetupReading::kRead) {
-        return 0;
-    }
-    return audio::kVorbisOpenFileHeap + memory.kept + memory.decoding +
+    const std::optional<audio::VorbisLinkMemory> memory = headers ? SetupHeaderMemory(*headers) : std::nullopt;
+    if (!memory) return 0;
+    return audio::kVorbisOpenFileHeap + memory->kept + memory->decoding +
            audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()));
 }
 
@@ -171,6 +261,7 @@ TEST(SetupHeaderMemory, TheLibrarysHeapStaysWithinTheFigureAndTheCount) {
         {"stereo 96 kHz q1", MapTone(2, 96000, 1.0f)},
         {"6 channels 22.05 kHz q0", MapTone(6, 22050, 0.0f)},
         {"two residues of the large book", LargeGroupBookFile(2)},
+        {"counted at 16 MiB", FileOfLinkHeap(16777216)},
     };
     for (const Subject& subject : subjects) {
         ASSERT_FALSE(subject.file.empty()) << subject.name;
