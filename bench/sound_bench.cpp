@@ -54,10 +54,13 @@ Bytes Mp3() {
     return out;
 }
 
-// 18,000 links of one encoder, each half a second of a mono 8 kHz tone at the lowest
-// quality (about 2.6 KB, most of it the headers): about 47 MB. One link is encoded and
-// copied under a serial number of its own for each, as a chain of one encoder's files is.
-constexpr int kChainLinks = 18000;
+// 800 links of one encoder, each half a second of a mono 8 kHz tone at the lowest quality
+// (about 2.6 KB, most of it the headers): about 2 MB. One link is encoded and copied under a
+// serial number of its own for each, as a chain of one encoder's files is. The library keeps
+// some 80 KB of heap for each such link's headers until the file is closed, and the check
+// refuses a file whose links' headers take more than 64 MiB: about 820 of these links. (A
+// chain of 18,000 would take 1.4 GB.)
+constexpr int kChainLinks = 800;
 
 void SetPageSerial(unsigned char* page, std::size_t header_bytes, std::size_t body_bytes, std::uint32_t serial) {
     for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
@@ -327,13 +330,13 @@ void BM_OggLoadInTurn(benchmark::State& state) {
     state.counters["library_us"] = library_ms * 1e3 / loads;
     state.counters["ratio"] = ratios.size() % 2 == 1 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2;
 }
-// Warmed up first. The chain takes some 10 to 20 s a load: six iterations of it, three with
-// each load first, and no warm-up (the median leaves out the highest and lowest ratios, a
+// Warmed up first. The chain takes about half a second a load: twelve iterations of it, six
+// with each load first, and no warm-up (the median leaves out the highest and lowest ratios, a
 // first pair that pays for pages the chain's many records touch among them when it stands
 // out).
 BENCHMARK(BM_OggLoadInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(kDistinctSetups)->MinWarmUpTime(1)->MinTime(3)->Unit(
     benchmark::kMillisecond);
-BENCHMARK(BM_OggLoadInTurn)->Arg(4)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggLoadInTurn)->Arg(4)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 // 16 looping voices of the game's effects (22,050 Hz mono, so every voice resamples).
 constexpr int kVoices = 16;

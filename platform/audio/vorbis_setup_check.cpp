@@ -1,18 +1,19 @@
 // The check made before libvorbis sees an Ogg Vorbis stream. The first link's pages are
-// read up to its setup header, whose codebooks are walked (bits packed least significant
-// first): each starts with the sync pattern 0x564342, its dimension (16 bits) and its number
-// of entries (24 bits), then the code lengths, which must make a complete prefix code, and
-// the lookup table, whose size follows from those; the entries and the lookup tables'
-// values are bounded, each book's and all the books'. The walk reads nothing after the
-// codebooks, and a setup header that passed it lately is not walked again. Then the
-// stream's last page is found as the library finds it: when it is of the first link's one
-// stream, the library takes the stream as that one link and reads the rest of its headers
-// itself. Otherwise every page is walked, link by link, each link's header packets handed
-// to libvorbis's header reader (after the codebook walk, for the setup header); the links
-// of one encoder repeat the identification and setup headers byte for byte, and a pair
-// already read in this stream (the same two packets, not only the same bytes run together)
-// is not read again.
+// read up to its setup header, which is read whole as the library's header reader reads it
+// (platform/audio/vorbis_header_memory.h): its codebooks' entries and lookup values are
+// bounded, each book's and all the books', their code lengths must make a complete prefix
+// code, and the heap the library takes for the link's headers (their reading, decode tables
+// and decoder) is held to kMostLinkHeap. A setup header that passed lately is not read
+// again. Then the stream's last page is found as the library finds it: when it is of the
+// first link's one stream, the library takes the stream as that one link and reads the rest
+// of its headers itself. Otherwise every page is walked, link by link, each link's header
+// packets handed to libvorbis's header reader (after the walk, for the setup header), and
+// the heap of all the links' headers held to kMostFileHeap; the links of one encoder repeat
+// the identification and setup headers byte for byte, and a pair already read in this
+// stream (the same two packets, not only the same bytes run together) is not read again.
 #include "platform/audio/vorbis_setup_check.h"
+
+#include "platform/audio/vorbis_header_memory.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -112,298 +113,101 @@ bool OggLastPageSerial(void* source, const OggVorbisCallbacks& callbacks, long s
 // The library gives up on a header when its next page does not start within this many
 // bytes; so does the check, and a file that is no Ogg file is not read to its end.
 constexpr long kMaxBytesBeforePage = 65536;
-constexpr long kCodebookSync = 0x564342;
 
 // A Vorbis header packet: its type byte, then "vorbis".
 bool IsVorbisHeader(const ogg_packet& packet, int type) {
     return packet.bytes >= 7 && packet.packet[0] == type && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
 }
 
-// Bits that hold `value`.
-int BitsOf(long value) {
-    int bits = 0;
-    for (; value > 0; value >>= 1) ++bits;
-    return bits;
-}
+// The bounds on the setup header's codebooks (see the header).
+constexpr CodebookBounds kCodebookBounds = {kMostCodebookEntries, kMostSetupEntries, kMostSetupValues};
 
-// Whether value^dimensions <= entries.
-bool PowerFits(std::uint64_t value, long dimensions, long entries) {
-    if (value <= 1) return value == 0 || entries >= 1;
-    std::uint64_t power = 1;
-    for (long i = 0; i < dimensions; ++i) {
-        power *= value;  // below 2^24 times 2^24 + 1: no wrap
-        if (power > static_cast<std::uint64_t>(entries)) return false;
-    }
+// Reads a setup header whole, as the library's header reader will, for a stream of `shape`,
+// with the codebooks held to the bounds and the link's heap to kMostLinkHeap; the link's
+// memory into `memory`. One the library's reader refuses passes where `leave_unreadable`
+// (where the library's open reads the headers and fails on it, keeping nothing), with no
+// memory.
+bool SetupHeaderDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, bool leave_unreadable,
+                          VorbisLinkMemory* memory) {
+    VorbisLinkMemory read;
+    const SetupReading reading = ReadVorbisSetup(setup.packet, setup.bytes, shape, kCodebookBounds, &read);
+    *memory = {};
+    if (reading == SetupReading::kUnreadable) return leave_unreadable;
+    if (reading != SetupReading::kRead || read.kept + read.decoding > kMostLinkHeap) return false;
+    *memory = read;
     return true;
 }
 
-// The values of a lookup type 1 table: the greatest value whose `dimensions`th power is
-// at most `entries` (dimensions at least 1, entries below 2^24), found by halving: the
-// value is below 2^ceil(24 / dimensions).
-std::uint64_t Lookup1Values(long entries, long dimensions) {
-    if (dimensions == 1) return static_cast<std::uint64_t>(entries);
-    std::uint64_t fits = 0;
-    std::uint64_t too_big = std::uint64_t{1} << ((24 + std::min(dimensions, 24L) - 1) / std::min(dimensions, 24L));
-    while (too_big - fits > 1) {
-        const std::uint64_t middle = fits + (too_big - fits) / 2;
-        (PowerFits(middle, dimensions, entries) ? fits : too_big) = middle;
-    }
-    return fits;
-}
-
-// The code lengths of one codebook's used entries. The decoder builds each codebook's
-// table of codewords from them, and cannot where they make no complete prefix code: where
-// the codewords of those lengths would not fit in the code tree (the sum of 2^-length over
-// the entries above 1), or would leave a part of it with no entry (below 1). A codebook of
-// one used entry is taken only where its length is 1 bit, and one of none has no table.
-class CodeLengths {
-public:
-    // `count` entries of `length` bits (1 to 32).
-    void Add(int length, std::uint64_t count) {
-        leaves_ += count << (32 - length);
-        used_ += count;
-    }
-    // Entries that take `leaves` leaves in all (see below), `count` of them.
-    void AddLeaves(std::uint64_t leaves, std::uint64_t count) {
-        leaves_ += leaves;
-        used_ += count;
-    }
-    bool MakeACompletePrefixCode() const {
-        if (used_ == 1) return leaves_ == std::uint64_t{1} << 31;  // one entry of 1 bit
-        return used_ == 0 || leaves_ == std::uint64_t{1} << 32;
-    }
-
-private:
-    // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays below
-    // 2^56 (fewer than 2^24 entries of at most 2^32 leaves each).
-    std::uint64_t leaves_ = 0;
-    std::uint64_t used_ = 0;
-};
-
-// Fields of a packet, least significant bit first. A read past the packet's end gives -1
-// and leaves the reader past the end for good.
-class PacketBits {
-public:
-    PacketBits(const unsigned char* data, long bytes) : data_(data), bits_(static_cast<std::uint64_t>(bytes) * 8) {}
-
-    // The next `count` bits (0 to 32).
-    long Read(int count) {
-        if (at_ + static_cast<std::uint64_t>(count) > bits_) {
-            at_ = bits_ + 1;
-            return -1;
-        }
-        const auto value = static_cast<long>((Window(at_ >> 3) >> (at_ & 7)) & ((std::uint64_t{1} << count) - 1));
-        at_ += static_cast<std::uint64_t>(count);
-        return value;
-    }
-    // The code lengths of `entries` entries (a 5-bit length less one for each, or for each
-    // whose 1-bit flag before it is set) into `lengths`; false when they run past the end.
-    bool ReadLengths(long entries, bool sparse, CodeLengths* lengths) {
-        // Where 8 bytes can be loaded at once: up to 8 bytes before the end.
-        const std::uint64_t bytes = bits_ >> 3;
-        const std::uint64_t fast_until = bytes >= 8 ? (bytes - 8) * 8 : 0;
-        // The leaves each length takes (2^(32 - length), from the length less one read),
-        // summed in four so that one entry's sum does not wait on the last one's.
-        constexpr std::uint64_t kLeavesOfOneBit = std::uint64_t{1} << 31;
-        std::uint64_t leaves[4] = {};
-        std::uint64_t used = 0;
-        std::uint64_t at = at_;
-        long entry = 0;
-        if (sparse) {
-            // Runs of unused entries (a 0 bit each), each followed by a used one (a 1 bit,
-            // then its length), taken from each load of 57 bits while they fit. A 1 bit put
-            // after the 57 stops a run at the end of what was loaded, and stays the highest
-            // bit as the window is taken from: what is left of it is below that bit.
-            constexpr std::uint64_t kStop = std::uint64_t{1} << 57;
-            while (entry < entries && at <= fast_until) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);  // little-endian, as the packing is
-                window = ((window >> (at & 7)) & (kStop - 1)) | kStop;
-                while (true) {
-                    const long unused = __builtin_ctzll(window);
-                    if (unused >= entries - entry) {
-                        // The book's last entries are unused: its run ends in this window.
-                        window >>= entries - entry;
-                        entry = entries;
-                        break;
-                    }
-                    window >>= unused;
-                    entry += unused;
-                    if (window < 64) break;  // the next used entry's 6 bits are not all loaded
-                    leaves[entry & 3] += kLeavesOfOneBit >> ((window >> 1) & 31);
-                    ++used;
-                    window >>= 6;
-                    ++entry;
-                }
-                at += 57 - static_cast<std::uint64_t>(63 - __builtin_clzll(window));
-            }
-        } else {
-            // Eleven lengths from each load: 55 of its at least 57 bits.
-            for (; entries - entry >= 11 && at <= fast_until; entry += 11) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);
-                window >>= at & 7;
-                for (int i = 0; i < 11; ++i, window >>= 5) leaves[i & 3] += kLeavesOfOneBit >> (window & 31);
-                at += 55;
-                used += 11;
-            }
-            for (; entry < entries && at <= fast_until; ++entry) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);
-                leaves[0] += kLeavesOfOneBit >> ((window >> (at & 7)) & 31);
-                ++used;
-                at += 5;
-            }
-        }
-        at_ = at;
-        // Near the end: one field at a time, with the end in view.
-        for (; entry < entries; ++entry) {
-            const long flag = sparse ? Read(1) : 1;
-            const long length = flag == 1 ? Read(5) : 0;
-            if (flag < 0 || length < 0) return false;
-            if (flag == 1) {
-                leaves[0] += kLeavesOfOneBit >> length;
-                ++used;
-            }
-        }
-        lengths->AddLeaves(leaves[0] + leaves[1] + leaves[2] + leaves[3], used);
-        return true;
-    }
-
-    // Skips `count` bits; false when they run past the end.
-    bool Skip(std::uint64_t count) {
-        if (count > Left()) {
-            at_ = bits_ + 1;
-            return false;
-        }
-        at_ += count;
-        return true;
-    }
-    // Bits not read yet (0 once a read ran past the end).
-    std::uint64_t Left() const { return at_ < bits_ ? bits_ - at_ : 0; }
-    bool Overrun() const { return at_ > bits_; }
-
-private:
-    // The packet's 8 bytes from `byte` on (as many as there are), the first lowest.
-    std::uint64_t Window(std::uint64_t byte) const {
-        std::uint64_t window = 0;
-        if (byte + 8 <= bits_ >> 3) {
-            std::memcpy(&window, data_ + byte, 8);  // little-endian, as the packing is
-        } else {
-            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
-        }
-        return window;
-    }
-
-    const unsigned char* data_;
-    std::uint64_t bits_;
-    std::uint64_t at_ = 0;
-};
-
-// Walks the codebooks of a setup header packet; false at a codebook of dimension 0, at one
-// whose code lengths make no complete prefix code, at one that does not parse or runs past
-// the packet's end, and where the books pass the bounds on their entries and values.
-bool CodebooksDecodable(const ogg_packet& setup) {
-    if (setup.bytes < 7) return false;
-    PacketBits bits(setup.packet, setup.bytes);
-    bits.Skip(7 * 8);  // the type byte and "vorbis"
-    const long count = bits.Read(8) + 1;
-    if (bits.Overrun()) return false;
-    std::uint64_t entries_in_all = 0;
-    std::uint64_t values_in_all = 0;
-    for (long book = 0; book < count; ++book) {
-        if (bits.Read(24) != kCodebookSync) return false;
-        const long dimensions = bits.Read(16);
-        const long entries = bits.Read(24);
-        if (dimensions <= 0 || entries < 0) return false;
-        // (Before the lengths are read: a book of millions of entries is refused at once.)
-        entries_in_all += static_cast<std::uint64_t>(entries);
-        if (static_cast<std::uint64_t>(entries) > kMostCodebookEntries || entries_in_all > kMostSetupEntries) {
-            return false;
-        }
-        const long ordered = bits.Read(1);
-        CodeLengths lengths;
-        if (ordered == 0) {
-            // A 5-bit length for each entry, or for each entry whose 1-bit flag is set.
-            const long sparse = bits.Read(1);
-            if (sparse < 0 || static_cast<std::uint64_t>(entries) * (sparse != 0 ? 1 : 5) > bits.Left()) return false;
-            if (!bits.ReadLengths(entries, sparse != 0, &lengths)) return false;
-        } else if (ordered == 1) {
-            // Runs of entries, each one bit longer than the last, from a 5-bit first length.
-            long length = bits.Read(5) + 1;
-            for (long entry = 0; entry < entries; ++length) {
-                if (length < 1 || length > 32) return false;
-                const long run = bits.Read(BitsOf(entries - entry));
-                if (run < 0 || run > entries - entry) return false;
-                lengths.Add(static_cast<int>(length), static_cast<std::uint64_t>(run));
-                entry += run;
-            }
-        } else {
-            return false;
-        }
-        if (bits.Overrun() || !lengths.MakeACompletePrefixCode()) return false;
-        const long lookup = bits.Read(4);
-        if (lookup == 1 || lookup == 2) {
-            // (below 2^16 times 2^16: no wrap)
-            values_in_all += static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dimensions);
-            if (values_in_all > kMostSetupValues) return false;
-            bits.Skip(32 + 32);  // minimum and delta
-            const long value_bits = bits.Read(4) + 1;
-            bits.Skip(1);  // sequence flag
-            if (bits.Overrun()) return false;
-            const std::uint64_t values = lookup == 1 ? Lookup1Values(entries, dimensions)
-                                                     : static_cast<std::uint64_t>(entries) * dimensions;
-            // (values below 2^40, value_bits at most 16: no wrap)
-            if (!bits.Skip(values * static_cast<std::uint64_t>(value_bits))) return false;
-        } else if (lookup != 0) {
-            return false;
-        }
-        if (bits.Overrun()) return false;
-    }
-    return true;
-}
-
-// The last few distinct packets (or keys made of packets) that passed a check, compared byte
-// for byte; the oldest gives way once all are held.
+// The last few distinct packets (or keys made of packets) that passed a check, each with the
+// memory found for it, compared byte for byte (a key may come in two parts, run together);
+// the oldest gives way once all are held.
 class RecentPackets {
 public:
-    bool Holds(const unsigned char* bytes, std::size_t size) const {
-        return std::any_of(held_.begin(), held_.end(), [&](const std::vector<unsigned char>& held) {
-            return held.size() == size && std::memcmp(held.data(), bytes, size) == 0;
-        });
+    const VorbisLinkMemory* Find(const unsigned char* bytes, std::size_t size, const unsigned char* more = nullptr,
+                                 std::size_t more_size = 0) const {
+        for (const Held& held : held_) {
+            if (held.key.size() == size + more_size && std::memcmp(held.key.data(), bytes, size) == 0 &&
+                (more_size == 0 || std::memcmp(held.key.data() + size, more, more_size) == 0)) {
+                return &held.memory;
+            }
+        }
+        return nullptr;
     }
-    void Add(const unsigned char* bytes, std::size_t size) {
+    void Add(const VorbisLinkMemory& memory, const unsigned char* bytes, std::size_t size,
+             const unsigned char* more = nullptr, std::size_t more_size = 0) {
+        Held* held;
         if (held_.size() < kHeld) {
-            held_.emplace_back(bytes, bytes + size);
+            held = &held_.emplace_back();
         } else {
-            held_[next_].assign(bytes, bytes + size);
+            held = &held_[next_];
             next_ = (next_ + 1) % kHeld;
         }
+        held->key.assign(bytes, bytes + size);
+        if (more_size != 0) held->key.insert(held->key.end(), more, more + more_size);
+        held->memory = memory;
     }
 
 private:
+    struct Held {
+        std::vector<unsigned char> key;
+        VorbisLinkMemory memory;
+    };
     static constexpr std::size_t kHeld = 8;
-    std::vector<std::vector<unsigned char>> held_;
+    std::vector<Held> held_;
     std::size_t next_ = 0;  // the one to give way next once all are held
 };
 
-// The setup headers whose codebooks passed, remembered for the whole process (the last
-// few distinct ones, compared byte for byte): the files of one encoder at one setting share
-// one setup header, and the walk over its codebooks is the longest part of the check of a
-// one-link file. Checks on several threads share it.
+// The setup headers that passed, with the stream's shape they were read for, remembered for
+// the whole process (the last few distinct ones, compared byte for byte): the files of one
+// encoder at one setting share one setup header, and the walk over its codebooks is the
+// longest part of the check of a one-link file. Checks on several threads share it.
 class PassedSetupHeaders {
 public:
-    bool Holds(const ogg_packet& setup) {
+    bool Find(const VorbisStreamShape& shape, const ogg_packet& setup, VorbisLinkMemory* memory) {
+        const ShapeKey key = KeyOf(shape);
         const std::lock_guard<std::mutex> hold(lock_);
-        return headers_.Holds(setup.packet, static_cast<std::size_t>(setup.bytes));
+        const VorbisLinkMemory* found =
+            headers_.Find(key.bytes, sizeof key.bytes, setup.packet, static_cast<std::size_t>(setup.bytes));
+        if (found != nullptr) *memory = *found;
+        return found != nullptr;
     }
-    void Add(const ogg_packet& setup) {
+    void Add(const VorbisStreamShape& shape, const ogg_packet& setup, const VorbisLinkMemory& memory) {
         if (setup.bytes > kLongestKept) return;
+        const ShapeKey key = KeyOf(shape);
         const std::lock_guard<std::mutex> hold(lock_);
-        headers_.Add(setup.packet, static_cast<std::size_t>(setup.bytes));
+        headers_.Add(memory, key.bytes, sizeof key.bytes, setup.packet, static_cast<std::size_t>(setup.bytes));
     }
 
 private:
+    struct ShapeKey {
+        unsigned char bytes[3 * sizeof(long)];
+    };
+    static ShapeKey KeyOf(const VorbisStreamShape& shape) {
+        const long fields[3] = {shape.channels, shape.short_block, shape.long_block};
+        ShapeKey key;
+        std::memcpy(key.bytes, fields, sizeof key.bytes);
+        return key;
+    }
     static constexpr long kLongestKept = 65536;
     std::mutex lock_;
     RecentPackets headers_;
@@ -415,11 +219,13 @@ PassedSetupHeaders& PassedSetups() {
     return *passed;
 }
 
-// CodebooksDecodable, walked once for each distinct setup header in a while.
-bool SetupCodebooksDecodable(const ogg_packet& setup) {
-    if (PassedSetups().Holds(setup)) return true;
-    if (!CodebooksDecodable(setup)) return false;
-    PassedSetups().Add(setup);
+// SetupHeaderDecodable, read once for each distinct setup header (and stream shape) in a
+// while.
+bool SetupDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, bool leave_unreadable,
+                    VorbisLinkMemory* memory) {
+    if (PassedSetups().Find(shape, setup, memory)) return true;
+    if (!SetupHeaderDecodable(setup, shape, leave_unreadable, memory)) return false;
+    if (memory->kept != 0) PassedSetups().Add(shape, setup, *memory);  // (read, not left to the library)
     return true;
 }
 
@@ -470,7 +276,9 @@ public:
             ogg_stream_pagein(&stream_, page);
             found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
             if (!found_) return true;
-            if (!ReadHeader(&packet)) return false;
+            // (Where the library's open reads the headers, it fails on one its reader refuses.)
+            identified_ = ReadVorbisIdentification(packet.packet, packet.bytes, &shape_);
+            if ((!identified_ && ReadsHeaders()) || !ReadHeader(&packet)) return false;
             if (checked_ != nullptr) StartPair(packet);
             vorbis_serial_ = serial;
             headers_ = 1;
@@ -481,11 +289,17 @@ public:
             const int got = ogg_stream_packetout(&stream_, &packet);
             if (got == 0) break;
             if (got < 0) return false;  // a gap among the headers
-            if (++headers_ == 3) {
+            if (++headers_ == 2) comment_memory_ = VorbisCommentMemory(packet.packet, packet.bytes);
+            if (headers_ == 3) {
                 if (checked_ != nullptr) pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
-                known_ = checked_ != nullptr && checked_->Holds(pair_.data(), pair_.size());
-                if (known_) break;
-                if (!(IsVorbisHeader(packet, 5) && SetupCodebooksDecodable(packet))) return false;
+                const VorbisLinkMemory* known = checked_ != nullptr ? checked_->Find(pair_.data(), pair_.size()) : nullptr;
+                known_ = known != nullptr;
+                if (known_) {
+                    setup_memory_ = *known;
+                    break;
+                }
+                if (!IsVorbisHeader(packet, 5)) return false;
+                if (identified_ && !SetupDecodable(packet, shape_, !ReadsHeaders(), &setup_memory_)) return false;
             }
             if (!ReadHeader(&packet)) return false;
         }
@@ -498,7 +312,7 @@ public:
     // known to the stream's later links.
     bool Decodable() {
         if (headers_ != 3) return false;
-        if (!known_ && checked_ != nullptr) checked_->Add(pair_.data(), pair_.size());
+        if (!known_ && checked_ != nullptr) checked_->Add(setup_memory_, pair_.data(), pair_.size());
         known_ = true;
         return true;
     }
@@ -507,6 +321,10 @@ public:
     // link that neither starts nor ends the stream has none, the open fails and keeps the
     // headers it read of the later links.
     bool Positioned() const { return positioned_; }
+    // The memory the library takes for the link's headers (once they are read).
+    VorbisLinkMemory Memory() const {
+        return {setup_memory_.kept + comment_memory_, setup_memory_.decoding, setup_memory_.stack};
+    }
     // Whether the link's first pages started one stream only.
     bool OneStream() const { return serials_.size() == 1; }
     // Whether the link's first pages are still coming (a BOS page now is one of them).
@@ -548,6 +366,10 @@ private:
         pair_.clear();
         known_ = false;
         positioned_ = false;
+        shape_ = {};
+        identified_ = false;
+        comment_memory_ = 0;
+        setup_memory_ = {};
     }
     void Clear() {
         if (ReadsHeaders()) {
@@ -573,6 +395,26 @@ private:
     std::vector<unsigned char> pair_;  // the identification header's length and bytes, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
+    VorbisStreamShape shape_;           // from the identification header
+    bool identified_;                   // the library's reader reads that header
+    std::uint64_t comment_memory_;      // the comment header's
+    VorbisLinkMemory setup_memory_;     // the setup header's
+
+};
+
+// The heap the library keeps for the headers of all of a file's links, with the most that one
+// link's decoder takes besides: at most kMostFileHeap.
+class FileHeadersHeap {
+public:
+    bool Add(const VorbisLinkMemory& link) {
+        kept_ += link.kept;
+        decoding_ = std::max(decoding_, link.decoding);
+        return kept_ + decoding_ <= kMostFileHeap;
+    }
+
+private:
+    std::uint64_t kept_ = kVorbisOpenFileHeap;
+    std::uint64_t decoding_ = 0;
 };
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -582,6 +424,7 @@ private:
 // kMaxBytesBeforePage bytes before they are.
 bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
     LinkHeaders link(checked_pairs);
+    FileHeadersHeap heap;
     ogg_page page;
     long skipped = 0;
     long links = 1;
@@ -595,6 +438,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
             if (!checked && !link.Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
             if (links > 1 && !link.Positioned()) return false;
+            if (!heap.Add(link.Memory())) return false;
             link.Reset();
             ++links;
             checked = false;
@@ -608,6 +452,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
         }
     }
     if (!checked && !link.Decodable()) return false;
+    if (!heap.Add(link.Memory())) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
     return !damaged;

@@ -31,8 +31,12 @@ namespace audio {
 // makes (dimensions for each used entry of a book with a lookup table), and takes 12 more
 // for each used entry of the book it is building. libvorbis's encoder writes at most 6,561
 // entries in a book, and 19,413 entries and 85,928 values in a setup header (1 to 8
-// channels, 8 to 96 kHz, every quality): the bounds are ten times that or more. They are
-// the same in every build: the stack the set-up takes is the library's own.
+// channels, 8 to 96 kHz, every quality): the bounds are 9.99, 13.5 and 12.2 times that.
+// They are the same in every build: the stack the set-up takes is the library's own.
+// Past its codebooks the setup header sizes more of the set-up's heap (each residue's decode
+// map: partitions^dimensions of its group book's entries, an allocation each; PCM buffers and
+// block storage for each channel): the whole header is read, and what the library takes for
+// it counted (platform/audio/vorbis_header_memory.h), for each link and for the whole file.
 //
 // The most entries of one codebook: at most 768 KiB of stack for the set-up.
 inline constexpr std::uint32_t kMostCodebookEntries = 65536;
@@ -41,6 +45,16 @@ inline constexpr std::uint32_t kMostCodebookEntries = 65536;
 // reading and the set-up.
 inline constexpr std::uint64_t kMostSetupEntries = 262144;
 inline constexpr std::uint64_t kMostSetupValues = 1048576;
+// The most heap one link's headers may make the library take: their reading and the decode
+// tables built from them, kept until the file is closed, and the link's decoder (its
+// set-up, look-ups, buffers and block storage) while the link is decoded.
+inline constexpr std::uint64_t kMostLinkHeap = std::uint64_t{16} << 20;
+// The most heap the library may keep for the headers of all of a file's links (each link's
+// reading and decode tables, kept until the file is closed) with the most one link's
+// decoder takes besides, and the open file's own buffers. An encoder's link takes about
+// 0.1 MiB (112 KB at its highest quality in stereo at 96 kHz, 81 KB at its lowest in mono
+// at 8 kHz): some 600 and 800 such links fit, a long chain of real files many times over.
+inline constexpr std::uint64_t kMostFileHeap = std::uint64_t{64} << 20;
 
 // Reads the first link's pages up to the page its setup header ends on, then the source's
 // last 64 KiB, as the library's open does. When the first link starts one stream and the
@@ -50,11 +64,13 @@ inline constexpr std::uint64_t kMostSetupValues = 1048576;
 // code (the sum of 2^-length over them other than 1; one used entry only where its length
 // is 1; none at all is taken), and none past the bounds above. The library's open reads
 // that link's headers itself, and refuses the ones it cannot read without keeping
-// anything. Otherwise it reads every page of `source` from its position to the end of its
+// anything (the check reads the whole setup header, and passes one the library's reader
+// refuses); the link's headers must take no more than kMostLinkHeap. Otherwise it reads every page of `source` from its position to the end of its
 // data, once. True when each link (a group of first, BOS, pages and the pages after them;
 // a BOS page of a stream the link did not start begins the next) has a Vorbis stream whose
 // three header packets libvorbis's header reader reads whole, with the setup header's
-// codebooks as above; when, past the first link, no bytes between pages are skipped and
+// codebooks as above and each link's heap within kMostLinkHeap, all the links' within
+// kMostFileHeap; when, past the first link, no bytes between pages are skipped and
 // every page belongs to a stream that its link's first pages started; and when each link
 // between the first and the last has a page of its Vorbis stream, after the page its setup
 // header ends on, whose granule position is not -1. Until the first link's headers are

@@ -2,9 +2,8 @@
 // encoder-made mono file whose setup header gets more codebooks after its own (ordered
 // length tables of a complete prefix code, used by nothing; some with a lookup table). The
 // library's decoder set-up puts a table of each book's used entries on the stack and keeps
-// every book's tables on the heap; the platform's check refuses a book of more than
-// audio::kMostCodebookEntries entries, and a setup header of more than
-// audio::kMostSetupEntries entries or audio::kMostSetupValues lookup values in all. At each
+// every book's tables on the heap; the platform's check refuses a book of more than 65,536
+// entries, and a setup header of more than 262,144 entries or 1,048,576 lookup values in all. At each
 // bound the file loads, one past it the load gives -1; a book of 500,000, 1,000,000 or
 // 8,388,607 entries gives -1 too. Each load runs in a child of its own, with and without a
 // sound device, on a stack limited to the least a thread that decodes here has.
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "engine/include/vomur.h"
+#include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
@@ -72,12 +72,12 @@ Own OwnOf(const std::vector<CodebookLayout>& books) {
     return own;
 }
 
-// Books of no lookup table, each of at most kMostCodebookEntries, that bring the setup
+// Books of no lookup table, each of at most 65,536 entries, that bring the setup
 // header's entries to `total`.
 std::vector<Book> EntriesInAll(const Own& own, std::uint64_t total) {
     std::vector<Book> books;
     for (std::uint64_t left = total - own.entries; left > 0;) {
-        const auto entries = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, audio::kMostCodebookEntries));
+        const auto entries = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 65536));
         books.push_back({1, entries, 0});
         left -= entries;
     }
@@ -104,13 +104,12 @@ const BoundCase kBoundCases[] = {
     {"OneBookOf500000Entries", [](const Own&) { return std::vector<Book>{{1, 500000, 0}}; }, false},
     {"OneBookOf1000000Entries", [](const Own&) { return std::vector<Book>{{1, 1000000, 0}}; }, false},
     {"OneBookOf8388607Entries", [](const Own&) { return std::vector<Book>{{1, 8388607, 0}}; }, false},
-    {"OneBookAtTheBookBound", [](const Own&) { return std::vector<Book>{{1, audio::kMostCodebookEntries, 0}}; }, true},
-    {"OneBookOverTheBookBound", [](const Own&) { return std::vector<Book>{{1, audio::kMostCodebookEntries + 1, 0}}; },
-     false},
-    {"EntriesInAllAtTheBound", [](const Own& own) { return EntriesInAll(own, audio::kMostSetupEntries); }, true},
-    {"EntriesInAllOverTheBound", [](const Own& own) { return EntriesInAll(own, audio::kMostSetupEntries + 1); }, false},
-    {"ValuesInAllAtTheBound", [](const Own& own) { return ValuesInAll(own, audio::kMostSetupValues); }, true},
-    {"ValuesInAllOverTheBound", [](const Own& own) { return ValuesInAll(own, audio::kMostSetupValues + 1); }, false},
+    {"OneBookAtTheBookBound", [](const Own&) { return std::vector<Book>{{1, 65536, 0}}; }, true},
+    {"OneBookOverTheBookBound", [](const Own&) { return std::vector<Book>{{1, 65537, 0}}; }, false},
+    {"EntriesInAllAtTheBound", [](const Own& own) { return EntriesInAll(own, 262144); }, true},
+    {"EntriesInAllOverTheBound", [](const Own& own) { return EntriesInAll(own, 262145); }, false},
+    {"ValuesInAllAtTheBound", [](const Own& own) { return ValuesInAll(own, 1048576); }, true},
+    {"ValuesInAllOverTheBound", [](const Own& own) { return ValuesInAll(own, 1048577); }, false},
 };
 
 void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
@@ -220,6 +219,8 @@ TEST(CodebookBounds, EverySetupHeaderOfTheEncoderPassesWellInsideTheBounds) {
         Own most;
         int settings = 0;
         int refused = 0;
+        int unread = 0;
+        std::uint64_t most_heap = 0;
         for (const int channels : {1, 2, 3, 6, 8}) {
             for (const int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}) {
                 for (int tenths = -1; tenths <= 10; ++tenths) {
@@ -233,26 +234,43 @@ TEST(CodebookBounds, EverySetupHeaderOfTheEncoderPassesWellInsideTheBounds) {
                     most.values = std::max(most.values, own.values);
                     for (const CodebookLayout& book : books) largest_book = std::max(largest_book, book.entries);
                     if (books.empty() || !CheckPasses(FileWithHeaders(subject->file, *headers))) ++refused;
+                    // The whole setup header is read (not left to the library), well within
+                    // the 16 MiB a link is held to.
+                    audio::VorbisStreamShape shape;
+                    audio::VorbisLinkMemory memory;
+                    if (!audio::ReadVorbisIdentification(headers->identification.data(),
+                                                         static_cast<long>(headers->identification.size()), &shape) ||
+                        audio::ReadVorbisSetup(headers->setup.data(), static_cast<long>(headers->setup.size()), shape,
+                                               {65536, 262144, 1048576}, &memory) != audio::SetupReading::kRead) {
+                        ++unread;
+                    }
+                    most_heap = std::max(most_heap, memory.kept + memory.decoding);
                 }
             }
         }
         std::ofstream(result_path) << settings << ' ' << refused << ' ' << largest_book << ' ' << most.entries << ' '
-                                   << most.values;
+                                   << most.values << ' ' << unread << ' ' << most_heap;
         return 0;
     });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     int settings = 0, refused = -1;
     std::uint64_t largest_book = 0;
     Own most;
-    std::istringstream(dir.ReadFile("result")) >> settings >> refused >> largest_book >> most.entries >> most.values;
+    int unread = -1;
+    std::uint64_t most_heap = 0;
+    std::istringstream(dir.ReadFile("result")) >> settings >> refused >> largest_book >> most.entries >> most.values >>
+        unread >> most_heap;
     EXPECT_GE(settings, 400);
     EXPECT_EQ(refused, 0);
-    EXPECT_GE(audio::kMostCodebookEntries, 9 * largest_book);
-    EXPECT_GE(audio::kMostSetupEntries, 10 * most.entries);
-    EXPECT_GE(audio::kMostSetupValues, 10 * most.values);
+    EXPECT_GE(65536u, 9 * largest_book);
+    EXPECT_GE(262144u, 10 * most.entries);
+    EXPECT_GE(1048576u, 10 * most.values);
+    EXPECT_EQ(unread, 0);
+    EXPECT_LE(most_heap, (std::uint64_t{16} << 20) / 10);
     RecordProperty("largest_book", std::to_string(largest_book));
     RecordProperty("most_entries", std::to_string(most.entries));
     RecordProperty("most_values", std::to_string(most.values));
+    RecordProperty("most_heap", std::to_string(most_heap));
 }
 
 class CodebookBound : public ::testing::TestWithParam<BoundCase> {};

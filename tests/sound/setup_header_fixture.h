@@ -1,7 +1,8 @@
-// The setup header's codebooks for the sound tests, read and written bit by bit (least
-// significant bit of each byte first, as Vorbis packs them): the codebooks walked, length
-// tables and whole codebooks written, codebooks added after a setup header's own, and a
-// one-link file's header packets read and put back in new pages. Relies on libogg.
+// The setup header's codebooks and residues for the sound tests, read and written bit by bit
+// (least significant bit of each byte first, as Vorbis packs them): the codebooks walked,
+// length tables and whole codebooks written, codebooks added after a setup header's own,
+// residues found and added after its own, and a one-link file's header packets read and put
+// back in new pages, and what the check counts for a setup header. Relies on libogg.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/audio/vorbis_header_memory.h"
 #include "tests/sound/ogg_fixture.h"
 
 namespace sound_test {
@@ -255,6 +257,105 @@ inline std::optional<Bytes> WithCodebooksAdded(const Bytes& setup,
     return PackBits(out);
 }
 
+// Where a setup header's residues are: the bit their 6-bit count (less one) starts at, and
+// the first bit after the last one; nullopt when the header does not parse up to there.
+// (The time-domain placeholders and floors before them are walked as the decoder reads them.)
+struct ResidueSection {
+    std::size_t count_at = 0;
+    std::size_t end = 0;
+    std::uint32_t count = 0;
+};
+
+inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
+    const std::vector<CodebookLayout> books = WalkCodebooks(setup);
+    if (books.empty()) return std::nullopt;
+    const PacketBits bits(setup);
+    std::size_t at = books.back().end;
+    bool fits = true;
+    const auto take = [&](int count) {
+        std::uint32_t value = 0;
+        fits = fits && bits.Read(at, count, &value);
+        at += static_cast<std::size_t>(count);
+        return value;
+    };
+    const std::uint32_t times = take(6) + 1;
+    for (std::uint32_t i = 0; i < times; ++i) take(16);
+    const std::uint32_t floors = take(6) + 1;
+    for (std::uint32_t i = 0; i < floors && fits; ++i) {
+        if (take(16) == 0) {
+            for (const int field : {8, 16, 16, 6, 8}) take(field);
+            const std::uint32_t book_count = take(4) + 1;
+            for (std::uint32_t j = 0; j < book_count; ++j) take(8);
+            continue;
+        }
+        const std::uint32_t partitions = take(5);
+        std::vector<std::uint32_t> classes;
+        for (std::uint32_t j = 0; j < partitions; ++j) classes.push_back(take(4));
+        const std::uint32_t class_count = classes.empty() ? 0 : *std::max_element(classes.begin(), classes.end()) + 1;
+        std::vector<std::uint32_t> dimensions;
+        for (std::uint32_t j = 0; j < class_count; ++j) {
+            dimensions.push_back(take(3) + 1);
+            const std::uint32_t subclasses = take(2);
+            if (subclasses != 0) take(8);
+            for (std::uint32_t k = 0; k < (1u << subclasses); ++k) take(8);
+        }
+        take(2);
+        const std::uint32_t range_bits = take(4);
+        for (const std::uint32_t c : classes) {
+            for (std::uint32_t d = 0; d < dimensions[c]; ++d) take(static_cast<int>(range_bits));
+        }
+    }
+    ResidueSection section;
+    section.count_at = at;
+    section.count = take(6) + 1;
+    for (std::uint32_t i = 0; i < section.count && fits; ++i) {
+        for (const int field : {16, 24, 24, 24}) take(field);
+        const std::uint32_t partitions = take(6) + 1;
+        take(8);
+        int second_stage_books = 0;
+        for (std::uint32_t j = 0; j < partitions; ++j) {
+            std::uint32_t cascade = take(3);
+            if (take(1) != 0) cascade |= take(5) << 3;
+            second_stage_books += __builtin_popcount(cascade);
+        }
+        for (int j = 0; j < second_stage_books; ++j) take(8);
+    }
+    section.end = at;
+    if (!fits) return std::nullopt;
+    return section;
+}
+
+// A residue of `type` (0 to 2) over samples 0 to `end` in groups of `grouping`, of
+// `partitions` whose classes come from `group_book`, with no second-stage books.
+inline std::vector<unsigned char> ResidueBits(std::uint32_t type, std::uint32_t end, std::uint32_t grouping,
+                                              std::uint32_t partitions, std::uint32_t group_book) {
+    std::vector<unsigned char> residue;
+    AppendBits(&residue, type, 16);
+    AppendBits(&residue, 0, 24);
+    AppendBits(&residue, end, 24);
+    AppendBits(&residue, grouping - 1, 24);
+    AppendBits(&residue, partitions - 1, 6);
+    AppendBits(&residue, group_book, 8);
+    for (std::uint32_t j = 0; j < partitions; ++j) AppendBits(&residue, 0, 4);  // cascade 0, no high bits
+    return residue;
+}
+
+// The setup header with `residues` (each a residue's bits, type first) after its last
+// residue, their count raised (to 64 at most) and the rest of the header moved down; nullopt
+// when it does not parse or there would be more than 64.
+inline std::optional<Bytes> WithResiduesAdded(const Bytes& setup, const std::vector<std::vector<unsigned char>>& residues) {
+    const std::optional<ResidueSection> section = FindResidues(setup);
+    if (!section || section->count + residues.size() > 64) return std::nullopt;
+    const PacketBits bits(setup);
+    std::vector<unsigned char> out(bits.bits().begin(), bits.bits().begin() + static_cast<long>(section->end));
+    for (const std::vector<unsigned char>& residue : residues) out.insert(out.end(), residue.begin(), residue.end());
+    out.insert(out.end(), bits.bits().begin() + static_cast<long>(section->end), bits.bits().end());
+    std::vector<unsigned char> count;
+    AppendBits(&count, static_cast<std::uint32_t>(section->count + residues.size() - 1), 6);
+    std::copy(count.begin(), count.end(), out.begin() + static_cast<long>(section->count_at));
+    return PackBits(out);
+}
+
 // The three header packets of a one-link file, and where the setup header's bytes are.
 struct Headers {
     Bytes identification;
@@ -339,6 +440,22 @@ inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
     if (pages != 2) return {};
     out.insert(out.end(), file.begin() + static_cast<long>(starts[2]), file.end());
     return out;
+}
+
+// What the check counts for a link's setup header, read for the stream its identification
+// header gives (the heap libvorbis takes for the header's reading, the decode tables and the
+// decoder), with the codebooks held to 65,536 entries a book, 262,144 entries and 1,048,576
+// values in all; nullopt when either header is not read.
+inline std::optional<audio::VorbisLinkMemory> SetupHeaderMemory(const Headers& headers) {
+    audio::VorbisStreamShape shape;
+    audio::VorbisLinkMemory memory;
+    if (!audio::ReadVorbisIdentification(headers.identification.data(), static_cast<long>(headers.identification.size()),
+                                         &shape) ||
+        audio::ReadVorbisSetup(headers.setup.data(), static_cast<long>(headers.setup.size()), shape,
+                               {65536, 262144, 1048576}, &memory) != audio::SetupReading::kRead) {
+        return std::nullopt;
+    }
+    return memory;
 }
 
 }  // namespace sound_test

@@ -1,0 +1,615 @@
+// A setup header read field by field (bits packed least significant first), as libvorbis's
+// header reader reads it (lib/info.c and the unpack functions of codebook.c, floor0.c,
+// floor1.c, res0.c and mapping0.c), with the same checks, so that a header this walk passes
+// is one the library reads, and the memory the library then takes for it counted.
+//
+// What is counted, allocation by allocation (B(n): n bytes rounded up to 16, plus 16):
+//   header reading, kept until the file is closed:
+//     codec setup          B(5784)
+//     each codebook        B(72) + B(entries) lengths + B(8 * quantvals) for a lookup table
+//                          (freed by the set-up once its decode tables are built)
+//     each floor           B(112) type 0, B(1120) type 1
+//     each residue         B(2848)
+//     each mapping         B(3208)
+//     each mode            B(16)
+//     comments             B(vendor + 1) + B(8 (n + 1)) + B(4 (n + 1)) + B(length + 1) each
+//     libvorbisfile        320 a link (its tables of offsets, serials, lengths, infos and
+//                          comments, reallocated, and a serial list a link while it opens)
+//   decode tables, built at the set-up and kept (used entries u of each book, dimensions d):
+//     B(96 books) + each book of u > 0: B(4u) codewords + B(4u) index + B(u) lengths
+//                 + B(4) or B(4 * 2^clamp(ilog(u) - 4, 5, 8)) first table
+//                 + B(4ud) values for a book with a lookup table
+//   decoding (while the link is decoded; block sizes s and l, c channels):
+//     state B(232) + 2 B(8) + 2 B(32); for n in s, l: B(n) + B(5n) (transform tables)
+//     PCM 2 B(8c) + c B(4l)
+//     B(8 floors) + B(8 residues)
+//     each floor: type 1 B(1328); type 0 B(48) + B(16) + B(4 (s/2 + 1)) + B(4 (l/2 + 1))
+//     each residue: B(80) + B(8 partitions) + B(8 stages) for each partition with stages
+//                   + B(8 p) + p B(4 d) decode map, p = partitions^d of its group book
+//     block storage: twice a packet's share (8c + c (4l + 8) + c (floor memo, 8-rounded)
+//                   + 4cl residue words + 256) + (3c + 24) B(16) pieces of it and their links
+//     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
+//     and the sort's buffer)
+//   stack: 12u for the book being built (its sort's pointers and index)
+#include "platform/audio/vorbis_header_memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace audio {
+namespace {
+
+constexpr std::uint64_t B(std::uint64_t bytes) { return (bytes + 15) / 16 * 16 + 16; }
+
+constexpr long kCodebookSync = 0x564342;
+
+// Bits that hold `value` (libvorbis's ilog).
+int BitsOf(long value) {
+    int bits = 0;
+    for (; value > 0; value >>= 1) ++bits;
+    return bits;
+}
+
+// Whether value^dimensions <= entries.
+bool PowerFits(std::uint64_t value, long dimensions, long entries) {
+    if (value <= 1) return value == 0 || entries >= 1;
+    std::uint64_t power = 1;
+    for (long i = 0; i < dimensions; ++i) {
+        power *= value;  // below 2^24 times 2^24 + 1: no wrap
+        if (power > static_cast<std::uint64_t>(entries)) return false;
+    }
+    return true;
+}
+
+// The values of a lookup type 1 table: the greatest value whose `dimensions`th power is
+// at most `entries` (dimensions at least 1, entries below 2^24), found by halving: the
+// value is below 2^ceil(24 / dimensions).
+std::uint64_t Lookup1Values(long entries, long dimensions) {
+    if (dimensions == 1) return static_cast<std::uint64_t>(entries);
+    std::uint64_t fits = 0;
+    std::uint64_t too_big = std::uint64_t{1} << ((24 + std::min(dimensions, 24L) - 1) / std::min(dimensions, 24L));
+    while (too_big - fits > 1) {
+        const std::uint64_t middle = fits + (too_big - fits) / 2;
+        (PowerFits(middle, dimensions, entries) ? fits : too_big) = middle;
+    }
+    return fits;
+}
+
+// The code lengths of one codebook's used entries. The decoder builds each codebook's
+// table of codewords from them, and cannot where they make no complete prefix code: where
+// the codewords of those lengths would not fit in the code tree (the sum of 2^-length over
+// the entries above 1), or would leave a part of it with no entry (below 1). A codebook of
+// one used entry is taken only where its length is 1 bit, and one of none has no table.
+class CodeLengths {
+public:
+    // `count` entries of `length` bits (1 to 32).
+    void Add(int length, std::uint64_t count) {
+        leaves_ += count << (32 - length);
+        used_ += count;
+    }
+    // Entries that take `leaves` leaves in all (see below), `count` of them.
+    void AddLeaves(std::uint64_t leaves, std::uint64_t count) {
+        leaves_ += leaves;
+        used_ += count;
+    }
+    bool MakeACompletePrefixCode() const {
+        if (used_ == 1) return leaves_ == std::uint64_t{1} << 31;  // one entry of 1 bit
+        return used_ == 0 || leaves_ == std::uint64_t{1} << 32;
+    }
+    std::uint64_t Used() const { return used_; }
+
+private:
+    // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays below
+    // 2^56 (fewer than 2^24 entries of at most 2^32 leaves each).
+    std::uint64_t leaves_ = 0;
+    std::uint64_t used_ = 0;
+};
+
+// Fields of a packet, least significant bit first. A read past the packet's end gives -1
+// and leaves the reader past the end for good; a read of 0 bits gives 0, as the library's.
+class PacketBits {
+public:
+    PacketBits(const unsigned char* data, long bytes) : data_(data), bits_(static_cast<std::uint64_t>(bytes) * 8) {}
+
+    // The next `count` bits (0 to 32).
+    long Read(int count) {
+        if (count == 0) return 0;
+        if (at_ + static_cast<std::uint64_t>(count) > bits_) {
+            at_ = bits_ + 1;
+            return -1;
+        }
+        const auto value = static_cast<long>((Window(at_ >> 3) >> (at_ & 7)) & ((std::uint64_t{1} << count) - 1));
+        at_ += static_cast<std::uint64_t>(count);
+        return value;
+    }
+    // The code lengths of `entries` entries (a 5-bit length less one for each, or for each
+    // whose 1-bit flag before it is set) into `lengths`; false when they run past the end.
+    bool ReadLengths(long entries, bool sparse, CodeLengths* lengths) {
+        // Where 8 bytes can be loaded at once: up to 8 bytes before the end.
+        const std::uint64_t bytes = bits_ >> 3;
+        const std::uint64_t fast_until = bytes >= 8 ? (bytes - 8) * 8 : 0;
+        // The leaves each length takes (2^(32 - length), from the length less one read),
+        // summed in four so that one entry's sum does not wait on the last one's.
+        constexpr std::uint64_t kLeavesOfOneBit = std::uint64_t{1} << 31;
+        std::uint64_t leaves[4] = {};
+        std::uint64_t used = 0;
+        std::uint64_t at = at_;
+        long entry = 0;
+        if (sparse) {
+            // Runs of unused entries (a 0 bit each), each followed by a used one (a 1 bit,
+            // then its length), taken from each load of 57 bits while they fit. A 1 bit put
+            // after the 57 stops a run at the end of what was loaded, and stays the highest
+            // bit as the window is taken from: what is left of it is below that bit.
+            constexpr std::uint64_t kStop = std::uint64_t{1} << 57;
+            while (entry < entries && at <= fast_until) {
+                std::uint64_t window;
+                std::memcpy(&window, data_ + (at >> 3), 8);  // little-endian, as the packing is
+                window = ((window >> (at & 7)) & (kStop - 1)) | kStop;
+                while (true) {
+                    const long unused = __builtin_ctzll(window);
+                    if (unused >= entries - entry) {
+                        // The book's last entries are unused: its run ends in this window.
+                        window >>= entries - entry;
+                        entry = entries;
+                        break;
+                    }
+                    window >>= unused;
+                    entry += unused;
+                    if (window < 64) break;  // the next used entry's 6 bits are not all loaded
+                    leaves[entry & 3] += kLeavesOfOneBit >> ((window >> 1) & 31);
+                    ++used;
+                    window >>= 6;
+                    ++entry;
+                }
+                at += 57 - static_cast<std::uint64_t>(63 - __builtin_clzll(window));
+            }
+        } else {
+            // Eleven lengths from each load: 55 of its at least 57 bits.
+            for (; entries - entry >= 11 && at <= fast_until; entry += 11) {
+                std::uint64_t window;
+                std::memcpy(&window, data_ + (at >> 3), 8);
+                window >>= at & 7;
+                for (int i = 0; i < 11; ++i, window >>= 5) leaves[i & 3] += kLeavesOfOneBit >> (window & 31);
+                at += 55;
+                used += 11;
+            }
+            for (; entry < entries && at <= fast_until; ++entry) {
+                std::uint64_t window;
+                std::memcpy(&window, data_ + (at >> 3), 8);
+                leaves[0] += kLeavesOfOneBit >> ((window >> (at & 7)) & 31);
+                ++used;
+                at += 5;
+            }
+        }
+        at_ = at;
+        // Near the end: one field at a time, with the end in view.
+        for (; entry < entries; ++entry) {
+            const long flag = sparse ? Read(1) : 1;
+            const long length = flag == 1 ? Read(5) : 0;
+            if (flag < 0 || length < 0) return false;
+            if (flag == 1) {
+                leaves[0] += kLeavesOfOneBit >> length;
+                ++used;
+            }
+        }
+        lengths->AddLeaves(leaves[0] + leaves[1] + leaves[2] + leaves[3], used);
+        return true;
+    }
+
+    // Skips `count` bits; false when they run past the end.
+    bool Skip(std::uint64_t count) {
+        if (count > Left()) {
+            at_ = bits_ + 1;
+            return false;
+        }
+        at_ += count;
+        return true;
+    }
+    // Bits not read yet (0 once a read ran past the end).
+    std::uint64_t Left() const { return at_ < bits_ ? bits_ - at_ : 0; }
+    bool Overrun() const { return at_ > bits_; }
+
+private:
+    // The packet's 8 bytes from `byte` on (as many as there are), the first lowest.
+    std::uint64_t Window(std::uint64_t byte) const {
+        std::uint64_t window = 0;
+        if (byte + 8 <= bits_ >> 3) {
+            std::memcpy(&window, data_ + byte, 8);  // little-endian, as the packing is
+        } else {
+            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
+        }
+        return window;
+    }
+
+    const unsigned char* data_;
+    std::uint64_t bits_;
+    std::uint64_t at_ = 0;
+};
+
+// What the rest of the header needs of a codebook.
+struct BookShape {
+    long dimensions;
+    long entries;
+    bool lookup;  // a lookup table of type 1 or 2
+};
+
+// The library's limits on the setup's parts, and the sizes of what it allocates for them
+// (of its 64-bit builds; the counts round each up).
+constexpr long kTimeTypes = 1, kFloorTypes = 2, kResidueTypes = 3, kMappingTypes = 1, kWindowTypes = 1;
+constexpr int kMostFloor1Posts = 63;
+constexpr std::uint64_t kCodecSetupBytes = 5784, kStaticBookBytes = 72, kDecodeBookBytes = 96;
+constexpr std::uint64_t kFloor0Bytes = 112, kFloor1Bytes = 1120, kResidueBytes = 2848, kMappingBytes = 3208;
+constexpr std::uint64_t kModeBytes = 16;
+constexpr std::uint64_t kDecoderStateBytes = 232, kTransformBytes = 32;
+constexpr std::uint64_t kFloor0LookBytes = 48, kFloor1LookBytes = 1328, kResidueLookBytes = 80;
+constexpr std::uint64_t kFileTablesOfALink = 320;
+
+// The codebooks, as the library reads them; each book's shape into `books`, and its share
+// of the memory into `memory` (the decode tables' of its used entries).
+SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::vector<BookShape>* books,
+                   VorbisLinkMemory* memory) {
+    constexpr SetupReading kUnreadable = SetupReading::kUnreadable, kRefused = SetupReading::kRefused;
+    const long count = bits.Read(8) + 1;
+    if (bits.Overrun()) return kUnreadable;
+    std::uint64_t entries_in_all = 0;
+    std::uint64_t values_in_all = 0;
+    std::uint64_t most_used = 0;
+    memory->kept += B(kDecodeBookBytes * static_cast<std::uint64_t>(count));
+    for (long book = 0; book < count; ++book) {
+        if (bits.Read(24) != kCodebookSync) return kUnreadable;
+        const long dimensions = bits.Read(16);
+        const long entries = bits.Read(24);
+        if (entries < 0 || BitsOf(dimensions) + BitsOf(entries) > 24) return kUnreadable;
+        if (dimensions <= 0) return kRefused;
+        // (Before the lengths are read: a book of millions of entries is refused at once.)
+        entries_in_all += static_cast<std::uint64_t>(entries);
+        if (static_cast<std::uint64_t>(entries) > bounds.book_entries || entries_in_all > bounds.entries) {
+            return kRefused;
+        }
+        const long ordered = bits.Read(1);
+        CodeLengths lengths;
+        if (ordered == 0) {
+            // A 5-bit length for each entry, or for each entry whose 1-bit flag is set.
+            const long sparse = bits.Read(1);
+            if (sparse < 0 || static_cast<std::uint64_t>(entries) * (sparse != 0 ? 1 : 5) > bits.Left()) return kUnreadable;
+            if (!bits.ReadLengths(entries, sparse != 0, &lengths)) return kUnreadable;
+        } else if (ordered == 1) {
+            // Runs of entries, each one bit longer than the last, from a 5-bit first length.
+            long length = bits.Read(5) + 1;
+            for (long entry = 0; entry < entries; ++length) {
+                if (length < 1 || length > 32) return kUnreadable;
+                const long run = bits.Read(BitsOf(entries - entry));
+                if (run < 0 || run > entries - entry) return kUnreadable;
+                lengths.Add(static_cast<int>(length), static_cast<std::uint64_t>(run));
+                entry += run;
+            }
+        } else {
+            return kUnreadable;
+        }
+        if (bits.Overrun()) return kUnreadable;
+        if (!lengths.MakeACompletePrefixCode()) return kRefused;
+        const long lookup = bits.Read(4);
+        std::uint64_t stored = 0;  // the values the lookup table stores
+        if (lookup == 1 || lookup == 2) {
+            // (below 2^16 times 2^16: no wrap)
+            values_in_all += static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dimensions);
+            if (values_in_all > bounds.values) return kRefused;
+            bits.Skip(32 + 32);  // minimum and delta
+            const long value_bits = bits.Read(4) + 1;
+            bits.Skip(1);  // sequence flag
+            if (bits.Overrun()) return kUnreadable;
+            stored = lookup == 1 ? Lookup1Values(entries, dimensions) : static_cast<std::uint64_t>(entries) * dimensions;
+            // (values below 2^40, value_bits at most 16: no wrap)
+            if (!bits.Skip(stored * static_cast<std::uint64_t>(value_bits))) return kUnreadable;
+        } else if (lookup != 0) {
+            return kUnreadable;
+        }
+        if (bits.Overrun()) return kUnreadable;
+        const std::uint64_t used = lengths.Used();
+        const auto dims = static_cast<std::uint64_t>(dimensions);
+        memory->kept += B(kStaticBookBytes) + B(static_cast<std::uint64_t>(entries)) + (lookup != 0 ? B(8 * stored) : 0);
+        if (used > 0) {
+            const int first_table_bits = used == 1 ? 1 : std::clamp(BitsOf(static_cast<long>(used)) - 4, 5, 8);
+            memory->kept += 2 * B(4 * used) + B(used) + B(4 * (std::uint64_t{1} << first_table_bits)) +
+                            (lookup != 0 ? B(4 * used * dims) : 0);
+        }
+        most_used = std::max(most_used, used);
+        books->push_back({dimensions, entries, lookup != 0});
+    }
+    memory->decoding += most_used > 0 ? B(4 * most_used) + B(8 * most_used) : 0;
+    memory->stack = std::max(memory->stack, 12 * most_used);
+    return SetupReading::kRead;
+}
+
+// Floors, residues and mappings: each type's count, then each one's type (16 bits) and its
+// fields; modes last, and the framing bit.
+class SetupRest {
+public:
+    SetupRest(PacketBits& bits, const VorbisStreamShape& shape, const std::vector<BookShape>& books,
+              VorbisLinkMemory* memory)
+        : bits_(bits), shape_(shape), books_(books), memory_(memory) {}
+
+    bool Read() {
+        const long times = bits_.Read(6) + 1;
+        if (times <= 0) return false;
+        for (long i = 0; i < times; ++i) {
+            const long type = bits_.Read(16);
+            if (type < 0 || type >= kTimeTypes) return false;
+        }
+        floors_ = bits_.Read(6) + 1;
+        if (floors_ <= 0) return false;
+        for (long i = 0; i < floors_; ++i) {
+            const long type = bits_.Read(16);
+            if (type < 0 || type >= kFloorTypes || !(type == 0 ? Floor0() : Floor1())) return false;
+        }
+        residues_ = bits_.Read(6) + 1;
+        if (residues_ <= 0) return false;
+        for (long i = 0; i < residues_; ++i) {
+            const long type = bits_.Read(16);
+            if (type < 0 || type >= kResidueTypes || !Residue()) return false;
+        }
+        maps_ = bits_.Read(6) + 1;
+        if (maps_ <= 0) return false;
+        for (long i = 0; i < maps_; ++i) {
+            const long type = bits_.Read(16);
+            if (type < 0 || type >= kMappingTypes || !Mapping()) return false;
+        }
+        const long modes = bits_.Read(6) + 1;
+        if (modes <= 0) return false;
+        for (long i = 0; i < modes; ++i) {
+            memory_->kept += B(kModeBytes);
+            bits_.Read(1);  // block flag
+            const long window = bits_.Read(16);
+            const long transform = bits_.Read(16);
+            const long mapping = bits_.Read(8);
+            if (window >= kWindowTypes || transform >= kWindowTypes || mapping >= maps_ || mapping < 0) return false;
+        }
+        if (bits_.Read(1) != 1) return false;
+        Decoder();
+        return true;
+    }
+
+private:
+    bool Floor0() {
+        memory_->kept += B(kFloor0Bytes);
+        const long order = bits_.Read(8);
+        const long rate = bits_.Read(16);
+        const long bark_map = bits_.Read(16);
+        bits_.Read(6);  // amplitude bits
+        bits_.Read(8);  // amplitude offset
+        const long book_count = bits_.Read(4) + 1;
+        if (order < 1 || rate < 1 || bark_map < 1 || book_count < 1) return false;
+        long widest = 0;
+        for (long j = 0; j < book_count; ++j) {
+            const long book = bits_.Read(8);
+            if (book < 0 || book >= static_cast<long>(books_.size())) return false;
+            if (!books_[book].lookup || books_[book].dimensions < 1) return false;
+            widest = std::max(widest, books_[book].dimensions);
+        }
+        memory_->decoding += B(kFloor0LookBytes) + B(16) + B(4 * (static_cast<std::uint64_t>(shape_.short_block) / 2 + 1)) +
+                             B(4 * (static_cast<std::uint64_t>(shape_.long_block) / 2 + 1));
+        floor_memo_ = std::max(floor_memo_, 4 * static_cast<std::uint64_t>(order + widest + 1));
+        return true;
+    }
+
+    bool Floor1() {
+        memory_->kept += B(kFloor1Bytes);
+        memory_->decoding += B(kFloor1LookBytes);
+        const long partitions = bits_.Read(5);
+        long partition_class[32] = {};
+        long class_dimensions[16] = {};
+        long most_class = -1;
+        for (long j = 0; j < partitions; ++j) {
+            partition_class[j] = bits_.Read(4);
+            if (partition_class[j] < 0) return false;
+            most_class = std::max(most_class, partition_class[j]);
+        }
+        const long books = static_cast<long>(books_.size());
+        for (long j = 0; j < most_class + 1; ++j) {
+            class_dimensions[j] = bits_.Read(3) + 1;
+            const long subclasses = bits_.Read(2);
+            if (subclasses < 0) return false;
+            const long master = subclasses != 0 ? bits_.Read(8) : 0;
+            if (master < 0 || master >= books) return false;
+            for (long k = 0; k < (1L << subclasses); ++k) {
+                const long book = bits_.Read(8) - 1;
+                if (book < -1 || book >= books) return false;
+            }
+        }
+        bits_.Read(2);  // multiplier
+        const long range_bits = bits_.Read(4);
+        if (range_bits < 0) return false;
+        long posts[kMostFloor1Posts + 2] = {0, 1L << range_bits};
+        int count = 0;
+        for (long j = 0, k = 0; j < partitions; ++j) {
+            count += static_cast<int>(class_dimensions[partition_class[j]]);
+            if (count > kMostFloor1Posts) return false;
+            for (; k < count; ++k) {
+                const long x = posts[k + 2] = bits_.Read(static_cast<int>(range_bits));
+                if (x < 0 || x >= (1L << range_bits)) return false;
+            }
+        }
+        // No two posts at one place.
+        std::sort(posts, posts + count + 2);
+        if (std::adjacent_find(posts, posts + count + 2) != posts + count + 2) return false;
+        floor_memo_ = std::max(floor_memo_, 4 * static_cast<std::uint64_t>(count + 2));
+        return true;
+    }
+
+    bool Residue() {
+        memory_->kept += B(kResidueBytes);
+        bits_.Read(24);  // begin
+        bits_.Read(24);  // end
+        bits_.Read(24);  // grouping
+        const long partitions = bits_.Read(6) + 1;
+        const long group_book = bits_.Read(8);
+        if (group_book < 0) return false;
+        std::uint64_t stages_memory = 0;
+        long second_stage_books = 0;
+        for (long j = 0; j < partitions; ++j) {
+            long cascade = bits_.Read(3);
+            const long more = bits_.Read(1);
+            if (more < 0) return false;
+            if (more != 0) {
+                const long high = bits_.Read(5);
+                if (high < 0) return false;
+                cascade |= high << 3;
+            }
+            // (A cascade read past the end is -1: the flag after it is too.)
+            second_stage_books += __builtin_popcountl(static_cast<unsigned long>(cascade));
+            const int stages = BitsOf(cascade);
+            if (stages > 0) stages_memory += B(8 * static_cast<std::uint64_t>(stages));
+        }
+        std::vector<long> second_stages;
+        for (long j = 0; j < second_stage_books; ++j) {
+            const long book = bits_.Read(8);
+            if (book < 0) return false;
+            second_stages.push_back(book);
+        }
+        const long books = static_cast<long>(books_.size());
+        if (group_book >= books) return false;
+        for (const long book : second_stages) {
+            if (book >= books || !books_[book].lookup) return false;
+        }
+        // The partitions' values of the group book's entries: partitions^dimensions of them,
+        // no more than its entries.
+        const long dimensions = books_[group_book].dimensions;
+        if (dimensions < 1) return false;
+        std::uint64_t values = 1;
+        for (long d = 0; d < dimensions; ++d) {
+            values *= static_cast<std::uint64_t>(partitions);
+            if (values > static_cast<std::uint64_t>(books_[group_book].entries)) return false;
+        }
+        memory_->decoding += B(kResidueLookBytes) + B(8 * static_cast<std::uint64_t>(partitions)) + stages_memory +
+                             B(8 * values) + values * B(4 * static_cast<std::uint64_t>(dimensions));
+        return true;
+    }
+
+    bool Mapping() {
+        memory_->kept += B(kMappingBytes);
+        const long channels = shape_.channels;
+        long submaps = 1;
+        const long has_submaps = bits_.Read(1);
+        if (has_submaps < 0) return false;
+        if (has_submaps != 0) {
+            submaps = bits_.Read(4) + 1;
+            if (submaps <= 0) return false;
+        }
+        const long coupled = bits_.Read(1);
+        if (coupled < 0) return false;
+        if (coupled != 0) {
+            const long steps = bits_.Read(8) + 1;
+            if (steps <= 0) return false;
+            for (long i = 0; i < steps; ++i) {
+                const long magnitude = bits_.Read(BitsOf(channels - 1));
+                const long angle = bits_.Read(BitsOf(channels - 1));
+                if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= channels || angle >= channels) {
+                    return false;
+                }
+            }
+        }
+        if (bits_.Read(2) != 0) return false;
+        if (submaps > 1) {
+            for (long i = 0; i < channels; ++i) {
+                const long submap = bits_.Read(4);
+                if (submap >= submaps || submap < 0) return false;
+            }
+        }
+        for (long i = 0; i < submaps; ++i) {
+            bits_.Read(8);  // time submap
+            const long floor = bits_.Read(8);
+            if (floor >= floors_ || floor < 0) return false;
+            const long residue = bits_.Read(8);
+            if (residue >= residues_ || residue < 0) return false;
+        }
+        return true;
+    }
+
+    // The decoder's state, transform tables, PCM buffers, tables of looks and block storage.
+    void Decoder() {
+        const auto c = static_cast<std::uint64_t>(shape_.channels);
+        const auto s = static_cast<std::uint64_t>(shape_.short_block);
+        const auto l = static_cast<std::uint64_t>(shape_.long_block);
+        std::uint64_t& d = memory_->decoding;
+        d += B(kDecoderStateBytes) + 2 * B(8) + 2 * B(kTransformBytes) + B(s) + B(5 * s) + B(l) + B(5 * l);
+        d += 2 * B(8 * c) + c * B(4 * l);
+        d += B(8 * static_cast<std::uint64_t>(floors_)) + B(8 * static_cast<std::uint64_t>(residues_));
+        const std::uint64_t packet = 8 * c + c * (4 * l + 8) + c * ((floor_memo_ + 7) / 8 * 8) + 4 * c * l + 256;
+        d += 2 * packet + (3 * c + 24) * 2 * B(16);
+    }
+
+    PacketBits& bits_;
+    const VorbisStreamShape& shape_;
+    const std::vector<BookShape>& books_;
+    VorbisLinkMemory* memory_;
+    long floors_ = 0;
+    long residues_ = 0;
+    long maps_ = 0;
+    std::uint64_t floor_memo_ = 0;  // the most bytes a floor keeps for a channel while a packet decodes
+};
+
+bool IsHeader(const unsigned char* packet, long bytes, int type) {
+    return bytes >= 7 && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
+}
+
+}  // namespace
+
+bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStreamShape* shape) {
+    if (!IsHeader(packet, bytes, 1)) return false;
+    PacketBits bits(packet, bytes);
+    bits.Skip(7 * 8);
+    if (bits.Read(32) != 0) return false;  // version
+    const long channels = bits.Read(8);
+    const long rate = bits.Read(32);
+    bits.Skip(3 * 32);  // bitrates
+    const long short_bits = bits.Read(4);
+    const long long_bits = bits.Read(4);
+    if (short_bits < 0 || long_bits < 0) return false;
+    const long short_block = 1L << short_bits, long_block = 1L << long_bits;
+    if (rate < 1 || channels < 1 || short_block < 64 || long_block < short_block || long_block > 8192) return false;
+    if (bits.Read(1) != 1) return false;
+    *shape = {static_cast<int>(channels), short_block, long_block};
+    return true;
+}
+
+SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
+                             const CodebookBounds& bounds, VorbisLinkMemory* memory) {
+    if (!IsHeader(packet, bytes, 5)) return SetupReading::kUnreadable;
+    PacketBits bits(packet, bytes);
+    bits.Skip(7 * 8);
+    VorbisLinkMemory read;
+    read.kept += B(kCodecSetupBytes);
+    std::vector<BookShape> books;
+    const SetupReading codebooks = ReadCodebooks(bits, bounds, &books, &read);
+    if (codebooks != SetupReading::kRead) return codebooks;
+    if (!SetupRest(bits, shape, books, &read).Read()) return SetupReading::kUnreadable;
+    memory->kept += read.kept;
+    memory->decoding += read.decoding;
+    memory->stack = std::max(memory->stack, read.stack);
+    return SetupReading::kRead;
+}
+
+std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
+    std::uint64_t memory = kFileTablesOfALink;
+    if (!IsHeader(packet, bytes, 3)) return memory;
+    PacketBits bits(packet, bytes);
+    bits.Skip(7 * 8);
+    // (Lengths of 2^31 or more are refused; a read past the end gives -1.)
+    const long vendor = bits.Read(32);
+    if (vendor < 0 || vendor >= (1L << 31)) return memory;
+    memory += B(static_cast<std::uint64_t>(vendor) + 1);
+    bits.Skip(8 * static_cast<std::uint64_t>(vendor));
+    const long comments = bits.Read(32);
+    if (comments < 0 || comments >= (1L << 31) || static_cast<std::uint64_t>(comments) > bits.Left() / 32) return memory;
+    memory += B(8 * (static_cast<std::uint64_t>(comments) + 1)) + B(4 * (static_cast<std::uint64_t>(comments) + 1));
+    for (long i = 0; i < comments; ++i) {
+        const long length = bits.Read(32);
+        if (length < 0 || length >= (1L << 31)) return memory;
+        memory += B(static_cast<std::uint64_t>(length) + 1);
+        if (!bits.Skip(8 * static_cast<std::uint64_t>(length))) return memory;
+    }
+    return memory;
+}
+
+}  // namespace audio
