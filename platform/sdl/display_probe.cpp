@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -60,11 +61,13 @@ XIOErrorHandler g_other_io_errors = nullptr;
 // While it lives, SIGPIPE is blocked for the calling thread. A server that closes each
 // connection soon after it takes it (one starting over) may close it just before the client
 // library writes the connection's set-up; the write then fails with EPIPE and raises SIGPIPE
-// for the writing thread, which would otherwise end the program without a word. A SIGPIPE
-// raised meanwhile is taken back when it goes, unless one was pending already (the
-// program's own, kept for it), and SIGPIPE is unblocked again unless it was blocked before.
-// The program's disposition of the signal is never touched: a game that handles SIGPIPE for
-// its own pipes still gets it for them.
+// for the writing thread, which would otherwise end the program without a word. When it
+// goes, the SIGPIPE such a write raised is taken back, and one that another process sent
+// meanwhile (kill) is sent again to this thread, with what it told (its sender), so that it
+// reaches the program as it would have; nothing is taken when a SIGPIPE was pending already
+// (the program's own, kept for it). SIGPIPE is then unblocked again unless it was blocked
+// before. The program's disposition of the signal is never touched: a game that handles
+// SIGPIPE for its own pipes still gets it for them.
 class PipeSignalHeld {
 public:
     PipeSignalHeld() {
@@ -77,11 +80,7 @@ public:
     }
     ~PipeSignalHeld() {
         const int saved_errno = errno;
-        if (!pending_before_ && Pending()) {
-            const timespec now{0, 0};
-            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
+        if (!pending_before_) TakeBackOwnWrites();
         if (!blocked_before_) pthread_sigmask(SIG_UNBLOCK, &pipe_, nullptr);
         errno = saved_errno;
     }
@@ -93,6 +92,35 @@ private:
         sigset_t pending;
         sigemptyset(&pending);
         return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    // The kernel sends the SIGPIPE of a write to a closed connection to the writing thread,
+    // as a kill (SI_USER) from the writing process itself; another process's kill names that
+    // process.
+    static bool RaisedByOwnWrite(const siginfo_t& info) { return info.si_code == SI_USER && info.si_pid == getpid(); }
+
+    // Takes the SIGPIPEs pending for this thread and for the process (a signal of this kind
+    // is pending at most once in each) and sends those of other processes again, once both
+    // are taken, so that they are not taken twice.
+    void TakeBackOwnWrites() {
+        siginfo_t others[2];
+        int other_count = 0;
+        for (int taken = 0; taken < 2 && Pending();) {
+            siginfo_t info{};
+            const timespec now{0, 0};
+            if (sigtimedwait(&pipe_, &info, &now) < 0) {
+                if (errno == EINTR) continue;
+                break;  // taken by another thread meanwhile
+            }
+            ++taken;
+            if (!RaisedByOwnWrite(info)) others[other_count++] = info;
+        }
+        // Sent to this thread, where SIGPIPE is still blocked, so that it waits for the mask's
+        // restore: the kernel lets a thread send a signal that names another sender only to
+        // itself.
+        for (int i = 0; i < other_count; ++i) {
+            syscall(SYS_rt_tgsigqueueinfo, getpid(), static_cast<pid_t>(syscall(SYS_gettid)), SIGPIPE, &others[i]);
+        }
     }
 
     sigset_t pipe_{};

@@ -169,7 +169,8 @@ std::string DisplaysNamed();
 // well under a second. Once an opening failed through a whole wait, those that follow on
 // the same displays named are tried once each until one succeeds. Each try holds SIGPIPE
 // back from the calling thread (a write to a connection the server closed fails instead of
-// ending the program); the program's own SIGPIPE handling is left as it was. Runs on any
+// ending the program); the program's own SIGPIPE handling is left as it was, and a SIGPIPE
+// that another process sends meanwhile reaches the program when the try ends. Runs on any
 // thread.
 bool OpenWhileDisplayRefuses(const std::function<bool()>& open);
 // True when something can be shown: video is up on a driver with a display, or, before

@@ -4,18 +4,19 @@
 // 1.5 or 3 s from the start's first, on either of the display's sockets or on both, and with
 // SDL_VIDEODRIVER unset or naming X11's driver as SDL reads it, the question is shown (a real
 // box, answered with Escape) and the start in a window gives 0, saying nothing on standard
-// error. Where the socket takes each connection and closes it at once, the start waits as
-// long and then ends as the game does without a display (255 and its lines), and the
-// openings' writes to the closed connections neither end it by SIGPIPE nor change the
-// program's own handling of that signal. Where nothing listens, or the server answers the
+// error. Where the socket takes each connection and closes it at once, the start waits as long
+// and then ends as the game does without a display (255 and its lines), and the openings'
+// writes to the closed connections neither end it by SIGPIPE nor change the program's own
+// handling of that signal; a SIGPIPE another process sends while an opening waits for its
+// answer reaches the program's handler. Where nothing listens, or the server answers the
 // set-up with a refusal, the start ends soon with the lines of a start without a display. The
 // program's own connection, by which the wait tells a server starting over, carries the
 // display's cookie and is kept through the next opening. A display that gave no opening
 // through a whole wait is tried once per opening after that, until an opening succeeds. The
-// dropping, closing and refusing servers are fakes of the test's (fake_x_server.h) that the
-// program's X connections are sent to for a while (refused_x_connection.h); the real server
-// behind them is a private Xvfb. The program runs as a player starts it, in a child. Skipped
-// only when Xvfb is not installed, and then failed in a CI run.
+// dropping, closing, holding and refusing servers are fakes of the test's (fake_x_server.h)
+// that the program's X connections are sent to for a while (refused_x_connection.h); the real
+// server behind them is a private Xvfb. The program runs as a player starts it, in a child.
+// Skipped only when Xvfb is not installed, and then failed in a CI run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -148,6 +149,9 @@ public:
         result.standard_error = folders_.dir.ReadFile(settings_.err_name);
         return result;
     }
+
+    // The child's process id; -1 without one.
+    pid_t pid() const { return engine_ != nullptr ? engine_->pid() : -1; }
 
 private:
     std::string err_path_;
@@ -328,27 +332,40 @@ TEST(DisplayWait, AServerThatClosesEveryConnectionIsWaitedForAndNoStartEndsBySig
 // without a display, it finds its handler and its mask as they were, the pending signal still
 // pending, and its handler called for none of the openings' closed connections; a write to a
 // pipe nobody reads raises the signal for it as before (after the pending one, taken first).
+// And a SIGPIPE that another process (the test) sends while an opening waits, on a server
+// that holds the connection unanswered, reaches the program's handler, once.
 TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItWas) {
     const StartFolders folders;
     const std::string display = UnansweredDisplay();
     ASSERT_FALSE(display.empty()) << "no free display number";
-    const std::string fake_path = (folders.dir.path() / "closes").string();
-    const FakeXServer closing(fake_path, FakeXServerAnswer::kClosesUnread);
+    const std::string closing_path = (folders.dir.path() / "closes").string();
+    const FakeXServer closing(closing_path, FakeXServerAnswer::kClosesUnread);
     ASSERT_TRUE(closing.listening());
+    const std::string holding_path = (folders.dir.path() / "holds").string();
+    FakeXServer holding(holding_path, FakeXServerAnswer::kHoldsUntilLetGo);
+    ASSERT_TRUE(holding.listening());
     struct Case {
         const char* name;
         PipeSignal setting;
+        bool sent_during_an_opening;  // the openings go to the holding server, not the closing one
         const char* found;
     };
     const Case cases[] = {
-        {"handled", PipeSignal::kHandled, "counted blocked 0 pending 0 caught 0 then 1 failed"},
-        {"blocked with one pending", PipeSignal::kBlockedAndPending, "counted blocked 1 pending 1 caught 0 then 2 failed"},
-        {"ignored", PipeSignal::kIgnored, "ignored blocked 0 pending 0 caught 0 then 0 failed"},
+        {"handled", PipeSignal::kHandled, false, "counted blocked 0 pending 0 caught 0 then 1 failed"},
+        {"blocked with one pending", PipeSignal::kBlockedAndPending, false,
+         "counted blocked 1 pending 1 caught 0 then 2 failed"},
+        {"ignored", PipeSignal::kIgnored, false, "ignored blocked 0 pending 0 caught 0 then 0 failed"},
+        {"handled, one sent by another process during an opening", PipeSignal::kHandled, true,
+         "counted blocked 0 pending 0 caught 1 then 1 failed"},
     };
     std::vector<std::unique_ptr<RunningStart>> running;
     for (const Case& c : cases) {
         StartSettings settings;
-        settings.openings = Openings{fake_path, -1, XSocketsTaken::kBoth, XWritesMade::kAfterTheServerClosed};
+        if (c.sent_during_an_opening) {
+            settings.openings = Openings{holding_path, -1};
+        } else {
+            settings.openings = Openings{closing_path, -1, XSocketsTaken::kBoth, XWritesMade::kAfterTheServerClosed};
+        }
         settings.driver = "x11";
         settings.err_name = std::string("stderr ") + c.name;
         settings.locks = (folders.dir.path() / (std::string("locks ") + c.name)).string();
@@ -356,6 +373,14 @@ TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItW
         settings.before = [setting = c.setting] { SetUpPipeSignal(setting); };
         settings.after = PipeSignalFound;
         running.push_back(std::make_unique<RunningStart>(display, folders, settings));
+    }
+    // The start's first connection is its first opening's, which waits then for the server's
+    // answer: the signal is sent while it waits, and the server lets go of it once it is sent.
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].sent_during_an_opening) continue;
+        ASSERT_TRUE(holding.WaitForConnection()) << cases[i].name;
+        ASSERT_EQ(kill(running[i]->pid(), SIGPIPE), 0) << cases[i].name;
+        holding.LetGo();
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);

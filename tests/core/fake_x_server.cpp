@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/loopback_peer.h"
+#include "tests/support/test_limit.h"
 
 namespace {
 
@@ -73,6 +74,27 @@ void ServeClosingUnread(int listener) {
         const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0) taken.push_back({client, loopback::MonotonicMs() + kFakeXCloseAfterMs});
     }
+}
+
+void Serve(int listener, FakeXServerAnswer answer);
+
+// Holds every connection taken, unread, noting each on `taken`, until a byte comes on
+// `let_go`; then closes them and drops each one after that.
+void ServeHoldingUntilLetGo(int listener, int taken, int let_go) {
+    std::vector<int> held;
+    for (;;) {
+        pollfd ready[] = {{listener, POLLIN, 0}, {let_go, POLLIN, 0}};
+        if (poll(ready, 2, -1) <= 0) continue;
+        if (ready[1].revents != 0) break;
+        const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        held.push_back(client);
+        if (write(taken, "c", 1) != 1) {
+            // The test has gone: nobody waits for the connection.
+        }
+    }
+    for (const int client : held) close(client);
+    Serve(listener, FakeXServerAnswer::kDrops);
 }
 
 void Serve(int listener, FakeXServerAnswer answer) {
@@ -272,13 +294,34 @@ std::string StartingOverXServer::Taken() {
 }
 
 FakeXServer::FakeXServer(const std::string& path, FakeXServerAnswer answer) {
+    if (!taken_.made() || !let_go_.made()) return;
     const int listener = ListenAt(path);
     if (listener < 0) return;
     child_ = std::make_unique<ChildProcess>(
         [&] {
-            Serve(listener, answer);
+            taken_.CloseReadEnd();
+            let_go_.CloseWriteEnd();
+            if (answer == FakeXServerAnswer::kHoldsUntilLetGo) {
+                ServeHoldingUntilLetGo(listener, taken_.write_end(), let_go_.read_end());
+            } else {
+                Serve(listener, answer);
+            }
             return 0;
         },
         ChildOptions{});
     close(listener);
+    taken_.CloseWriteEnd();
+    let_go_.CloseReadEnd();
+}
+
+bool FakeXServer::WaitForConnection() {
+    pollfd ready{taken_.read_end(), POLLIN, 0};
+    char byte = 0;
+    return poll(&ready, 1, TestWaitMs()) == 1 && read(taken_.read_end(), &byte, 1) == 1;
+}
+
+void FakeXServer::LetGo() {
+    if (write(let_go_.write_end(), "g", 1) != 1) {
+        // The fake has gone: nothing is held.
+    }
 }

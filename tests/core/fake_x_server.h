@@ -4,7 +4,8 @@
 // either reads what the client sent and then drops it without a word, as a real server does
 // while it starts over, or answers the connection set-up with a refusal, as a server that
 // wants an authorization the client did not give, or closes it soon without reading, as a
-// server starting over may too. StartingOverXServer stands in front of a real server as one
+// server starting over may too, or holds it unanswered until the test lets go, as a server
+// too busy to answer for a while. StartingOverXServer stands in front of a real server as one
 // that starts over whenever its last client leaves and wants the display's cookie.
 #pragma once
 
@@ -17,7 +18,10 @@
 // What the fake does with each connection.
 // kClosesUnread: the connection is closed kFakeXCloseAfterMs after it was taken, without a
 // byte read, so that a client's first write may come before the close or after it.
-enum class FakeXServerAnswer { kDrops, kRefuses, kClosesUnread };
+// kHoldsUntilLetGo: the connections are held, unread and unanswered, until the test lets go
+// (LetGo); those held are closed then, and each one taken after that is dropped as kDrops
+// drops it. The test may wait for each connection taken meanwhile (WaitForConnection).
+enum class FakeXServerAnswer { kDrops, kRefuses, kClosesUnread, kHoldsUntilLetGo };
 inline constexpr int kFakeXCloseAfterMs = 20;
 
 // The reason the fake gives with its refusal, which the client library writes on standard
@@ -30,8 +34,15 @@ public:
     FakeXServer(const std::string& path, FakeXServerAnswer answer);
     // True when it listens.
     bool listening() const { return child_ != nullptr && child_->started(); }
+    // kHoldsUntilLetGo: waits, up to the test's limit, for the next connection the fake
+    // takes and holds; false when none came.
+    bool WaitForConnection();
+    // kHoldsUntilLetGo: the connections held are closed, and the holding ends.
+    void LetGo();
 
 private:
+    Pipe taken_;   // a byte for each connection held
+    Pipe let_go_;  // a byte: let go
     std::unique_ptr<ChildProcess> child_;
 };
 

@@ -4,8 +4,6 @@
 // The openings are counted by the test program's own `connect` (refused_x_connection.h).
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <string>
 
 #include "platform/testing/window_testing.h"
@@ -28,6 +26,10 @@ bool SetUpAsAPlayer(const std::string& err_path, const std::string& empty_folder
 // In the child: the line it reports for a start that gave `started`: "u N" (0) or "x N"
 // (-1), N the openings made, with its line end.
 std::string StartReport(int started);
+
+// The X library's connection, declared as the library declares it: the header brings none of
+// the library's macros (None, Bool, ...) into the files that include it.
+typedef struct _XDisplay Display;
 
 // In the test: answers the box captioned `caption` on `display` with Escape whenever one is
 // up, until a line waits on `report_fd`; true when a box was answered.

@@ -151,7 +151,7 @@ TEST_F(MediaFrameIntoSurface, PackedYuvConvertsBackToTheFrame) {
 }
 
 // Writing frames into a surface passes them through a 32-bit frame of the stream's size,
-// which is freed with the stream: a closed movie leaves nothing of its size behind.
+// which is freed with the stream: a closed movie leaves nothing behind, to the byte.
 TEST(MediaFrameScratch, IsFreedWithTheStream) {
     SetupFileAccessTable(nullptr);
     ScopedTempDir dir;
@@ -175,7 +175,15 @@ TEST(MediaFrameScratch, IsFreedWithTheStream) {
     const std::int64_t before = HeapBytesInUse();
     take_one("large.mpg", &large_surface);
     const std::int64_t after = HeapBytesInUse();
-    EXPECT_LT(after, before + 1024 * 1024) << "held after the close: " << after - before;
+    // No slack: the count is exact (the sanitizer's own, or the usable size of each block
+    // counted as it is handed out and as it comes back, tests/support/heap_in_use.h), and what
+    // the libraries keep for the process the small movie has settled, so a stream that gives
+    // back all it took leaves the count where it stood, in either build and under load. The
+    // scratch frame kept would leave 4 MiB more; a count gone wrong drifts by kilobytes or
+    // more, and downward too: with realloc not counted, or requested sizes counted for usable
+    // ones, the large movie leaves it about 128 KiB or 4 KiB low. A slack would have to stay
+    // under that drift and would cover nothing real, so there is none.
+    EXPECT_EQ(after - before, 0) << "heap bytes held after the close";
 }
 
 }  // namespace
