@@ -195,6 +195,21 @@ TEST_P(OggPageGap, PassesOnlyBeforeTheFirstPageAndAfterTheLast) {
 INSTANTIATE_TEST_SUITE_P(Files, OggPageGap, ::testing::ValuesIn(kGapCases),
                          [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
+// A page of a stream no BOS page started, among the first link's audio pages: the library
+// skips it where it takes the file as one link, and refuses it in a chain, where it finds the
+// links by their pages' serial numbers.
+TEST(OggPageOfNoStream, InTheFirstLinkPassesAloneAndIsRefusedInAChain) {
+    Bytes alone = GapTestLink(22050, kGapSerialA, 4);
+    const std::vector<std::size_t> starts = OggPageStarts(alone);
+    ASSERT_GE(starts.size(), 5u);
+    SetOggSerial(alone, starts[3], 0x0BADF00D);
+    EXPECT_TRUE(CheckPasses(alone));
+    Bytes chain = alone;
+    const Bytes second = GapTestLink(22050, kGapSerialB, 4);
+    chain.insert(chain.end(), second.begin(), second.end());
+    EXPECT_FALSE(CheckPasses(chain));
+}
+
 // A link of noise (two channels at 44.1 kHz, the highest quality), a page after every audio
 // packet: its first audio packet is over 255 bytes.
 Bytes NoiseLinkOfPagesOfOnePacket() {
