@@ -471,6 +471,10 @@ public:
         // library's seek to a page of another version finds no packet on it (see below).
         if (ogg_page_version(page) != 0) return false;
         const int serial = ogg_page_serialno(page);
+        // A stream starts on one of its link's first pages: the library takes a second BOS
+        // page of its Vorbis stream there as that stream's next page, and the BOS pages after
+        // it as the next link's, whose headers the check would not have read.
+        if (ogg_page_bos(page) != 0 && first_pages_ && Names(serial)) return false;
         // (Only pages after the one the setup header ends on: headers_ counts those before.)
         if (headers_ == 3 && serial == vorbis_serial_) {
             const bool positioned = ogg_page_granulepos(page) != -1;
@@ -482,10 +486,9 @@ public:
             positioned_ = positioned_ || positioned;
         }
         if (ogg_page_bos(page) != 0 && first_pages_) {
-            serials_.push_back(serial);
+            serials_.insert(std::upper_bound(serials_.begin(), serials_.end(), serial), serial);
         } else if (first_pages_) {
             first_pages_ = false;
-            std::sort(serials_.begin(), serials_.end());
         }
         ogg_packet packet;
         if (!found_) {
@@ -601,7 +604,7 @@ private:
     ogg_stream_state stream_;
     vorbis_info info_;
     vorbis_comment comment_;
-    std::vector<int> serials_;  // sorted once the first pages have passed
+    std::vector<int> serials_;  // sorted
     bool first_pages_;
     bool found_;
     int vorbis_serial_;

@@ -5,7 +5,8 @@
 // granule position to measure it by, is refused, loaded again and again without a leak;
 // the chains the library opens without such a position at either end still load. A file
 // whose last page is the first link's is one link to the library, whatever other link's
-// pages lie before it: it loads, and the open reads its first pages and last 64 KiB only.
+// pages lie before it: it loads, and the open reads its pages once besides its first pages
+// and last 64 KiB.
 #include <sys/wait.h>
 
 #include <algorithm>

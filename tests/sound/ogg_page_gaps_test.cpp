@@ -210,6 +210,37 @@ TEST(OggPageOfNoStream, InTheFirstLinkPassesAloneAndIsRefusedInAChain) {
     EXPECT_FALSE(CheckPasses(chain));
 }
 
+// A first link of its two header pages, the second also flagged BOS (the library takes it
+// as the stream's next page and the BOS pages after it as the next link's), then a link whose
+// first codebook has dimension 0 (by which a residue decode divides): refused; in a child,
+// had the reader opened, reading it to the end would end in a division by zero.
+TEST(OggSecondBosPage, OfTheFirstStreamAmongTheFirstPagesIsRefused) {
+    std::vector<Bytes> first = GapTestPages(GapTestLink(22050, kGapSerialA, 4));
+    ASSERT_GE(first.size(), 3u);
+    first[1][5] = static_cast<unsigned char>(first[1][5] | 2);
+    SetOggPageCrc(first[1], 0);
+    Bytes second = GapTestLink(22050, kGapSerialB, 4);
+    SetFirstCodebookDimension(second, 0);
+    const Bytes file = GapTestJoined({first[0], first[1], second});
+    EXPECT_FALSE(CheckPasses(file));
+    const int status = RunInChild([&] {
+        OggMemorySource source{&file, 0};
+        OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
+        if (reader == nullptr) return 0;
+        std::vector<char> pcm(4096);
+        for (int reads = 0; reads < 1000; ++reads) {
+            int link = 0;
+            const long got = OggVorbisRead(reader, pcm.data(), static_cast<int>(pcm.size()), &link);
+            if (got == 0 || (got < 0 && got != kOggVorbisHole)) break;
+        }
+        OggVorbisClose(reader);
+        return 0;
+    }, kChildWithExitChecks);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ", signal " : "")
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A link of noise (two channels at 44.1 kHz, the highest quality), a page after every audio
 // packet: its first audio packet is over 255 bytes.
 Bytes NoiseLinkOfPagesOfOnePacket() {
