@@ -66,7 +66,9 @@ inline constexpr std::uint64_t kMostSetupValues = 1048576;
 // the bounds above. The library's open reads that link's headers itself, and refuses the
 // ones it cannot read without keeping anything. Otherwise true when the pages follow each
 // other as above, and each link (a group of first, BOS, pages and the pages after them; a
-// BOS page of a stream the link did not start begins the next) has a Vorbis stream whose
+// BOS page of a stream the link did not start begins the next; no stream starts twice
+// among a link's first pages, as the library takes the first stream's second BOS page as
+// its next page, and the ones after it as the next link's) has a Vorbis stream whose
 // three header packets libvorbis's header reader reads whole, with the setup header's
 // codebooks as above; when every page belongs to a stream that its link's first pages
 // started; and when each link between the first and the last has a page of its Vorbis
