@@ -7,8 +7,9 @@
 // codebooks, and a setup header that passed it lately is not walked again. Then the
 // stream's last page is found as the library finds it: when it is of the first link's one
 // stream, the library takes the stream as that one link and reads the rest of its headers
-// itself, and every page is walked only for bytes between pages. Otherwise every page is
-// walked, link by link, each link's header packets handed
+// itself, and every page is walked only for what the library's seek cannot take (bytes
+// between pages, and the pages LinkHeaders::Take refuses). Otherwise every page is walked,
+// link by link, each link's header packets handed
 // to libvorbis's header reader (after the codebook walk, for the setup header); the links
 // of one encoder repeat the identification and setup headers byte for byte, and a pair
 // already read in this stream (the same two packets, not only the same bytes run together)
