@@ -6,11 +6,13 @@
 // and decoder) is held to kMostLinkHeap. A setup header that passed lately is not read
 // again. Then the stream's last page is found as the library finds it: when it is of the
 // first link's one stream, the library takes the stream as that one link and reads the rest
-// of its headers itself. Otherwise every page is walked, link by link, each link's header
-// packets handed to libvorbis's header reader (after the walk, for the setup header), and
-// the heap of all the links' headers held to kMostFileHeap; the links of one encoder repeat
-// the identification and setup headers byte for byte, and a pair already read in this
-// stream (the same two packets, not only the same bytes run together) is not read again.
+// of its headers itself, and every page is walked only for what the library's seek cannot
+// take (bytes between pages, and the pages LinkHeaders::Take refuses). Otherwise every page
+// is walked, link by link, each link's header packets handed to libvorbis's header reader
+// (after the walk, for the setup header), and the heap of all the links' headers held to
+// kMostFileHeap; the links of one encoder repeat the identification and setup headers byte
+// for byte, and a pair already read in this stream (the same two packets, not only the same
+// bytes run together) is not read again.
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/vorbis_header_memory.h"
@@ -55,16 +57,25 @@ public:
             char* buffer = ogg_sync_buffer(&sync_, kReadBytes);
             if (buffer == nullptr) return false;
             const std::size_t read = callbacks_.read(buffer, 1, kReadBytes, source_);
-            if (read == 0 || read > static_cast<std::size_t>(kReadBytes)) return false;
+            if (read > static_cast<std::size_t>(kReadBytes)) return false;
+            if (read == 0) {
+                at_end_ = true;
+                return false;
+            }
             ogg_sync_wrote(&sync_, static_cast<long>(read));
         }
     }
+
+    // Whether the last call to Next came to the end of the data (rather than a read error or
+    // too many bytes skipped).
+    bool AtEnd() const { return at_end_; }
 
 private:
     static constexpr long kReadBytes = 4096;
     void* source_;
     OggVorbisCallbacks callbacks_;
     ogg_sync_state sync_;
+    bool at_end_ = false;
 };
 
 // The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
@@ -257,17 +268,34 @@ public:
         Init();
     }
 
-    // False when the link's headers cannot be right: a page past its first pages before a
-    // Vorbis stream, a gap among the headers, or a header the checks refuse.
+    // False when the link's headers cannot be right (a page past its first pages before a
+    // Vorbis stream, a gap among the headers, or a header the checks refuse), or when the
+    // library's seek could find no page to start from: it goes on from an uninitialised
+    // packet (and can loop for ever) where no packet comes out of the page it sought to and
+    // no earlier page after the headers has a granule position or starts a packet.
     bool Take(ogg_page* page) {
+        // libogg's page search takes a page of any version, its stream only version 0: the
+        // library's seek to a page of another version finds no packet on it (see below).
+        if (ogg_page_version(page) != 0) return false;
         const int serial = ogg_page_serialno(page);
+        // A stream starts on one of its link's first pages: the library takes a second BOS
+        // page of its Vorbis stream there as that stream's next page, and the BOS pages after
+        // it as the next link's, whose headers the check would not have read.
+        if (ogg_page_bos(page) != 0 && first_pages_ && Names(serial)) return false;
         // (Only pages after the one the setup header ends on: headers_ counts those before.)
-        if (headers_ == 3 && serial == vorbis_serial_ && ogg_page_granulepos(page) != -1) positioned_ = true;
+        if (headers_ == 3 && serial == vorbis_serial_) {
+            const bool positioned = ogg_page_granulepos(page) != -1;
+            // The library's seek to a page with a granule position from which no packet comes
+            // out on its own looks back, as far as the page after the headers, for a page of
+            // the stream that has a granule position or starts a packet (see above).
+            if (positioned && !restartable_ && !EndsAPacketOfItsOwn(*page)) return false;
+            restartable_ = restartable_ || positioned || ogg_page_continued(page) == 0;
+            positioned_ = positioned_ || positioned;
+        }
         if (ogg_page_bos(page) != 0 && first_pages_) {
-            serials_.push_back(serial);
+            serials_.insert(std::upper_bound(serials_.begin(), serials_.end(), serial), serial);
         } else if (first_pages_) {
             first_pages_ = false;
-            std::sort(serials_.begin(), serials_.end());
         }
         ogg_packet packet;
         if (!found_) {
@@ -341,6 +369,22 @@ private:
 
     bool ReadsHeaders() const { return reading_ == HeaderReading::kWithTheLibrarysReader; }
 
+    // Whether a packet ends on the page past the one it continues, if it continues one (which
+    // ends at its first lacing value below 255): libogg drops the continued packet's end when
+    // the page is the first it takes after a reset.
+    static bool EndsAPacketOfItsOwn(const ogg_page& page) {
+        const int segments = page.header[26];
+        int segment = 0;
+        if (ogg_page_continued(&page) != 0) {
+            while (segment < segments && page.header[27 + segment] == 255) ++segment;
+            ++segment;
+        }
+        for (; segment < segments; ++segment) {
+            if (page.header[27 + segment] < 255) return true;
+        }
+        return false;
+    }
+
     // The pair's key begins with the identification header's length (8 bytes), then its
     // bytes: the library reads the first 30 bytes of that header and the setup header up to
     // its framing bit, so two links whose packets, run together, give the same bytes may
@@ -366,6 +410,7 @@ private:
         pair_.clear();
         known_ = false;
         positioned_ = false;
+        restartable_ = false;
         shape_ = {};
         identified_ = false;
         comment_memory_ = 0;
@@ -382,7 +427,7 @@ private:
     ogg_stream_state stream_;
     vorbis_info info_;
     vorbis_comment comment_;
-    std::vector<int> serials_;  // sorted once the first pages have passed
+    std::vector<int> serials_;  // sorted
     bool first_pages_;
     bool found_;
     int vorbis_serial_;
@@ -395,11 +440,11 @@ private:
     std::vector<unsigned char> pair_;  // the identification header's length and bytes, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
+    bool restartable_;  // a page after the headers has a granule position or starts a packet
     VorbisStreamShape shape_;           // from the identification header
     bool identified_;                   // the library's reader reads that header
     std::uint64_t comment_memory_;      // the comment header's
     VorbisLinkMemory setup_memory_;     // the setup header's
-
 };
 
 // The heap the library keeps for the headers of all of a file's links, with the most that one
@@ -417,23 +462,51 @@ private:
     std::uint64_t decoding_ = 0;
 };
 
+// The first page may come after at most kMaxBytesBeforePage - 1 bytes that are no page; after
+// it, each page must start where the last ended (bytes after the last page are left alone).
+// The library's seek searches the pages between a link's headers and the start of its last
+// page, and where the bytes after a page it passes over (one of another stream, or with no
+// granule position) up to the end of its search hold no page, it goes back to that page when
+// libogg has already moved the bytes the page pointed to: it takes in a page whose lengths
+// are not its own, and corrupts the heap. A page with a wrong checksum is such bytes.
+long MaxBytesSkipped(bool page_seen) { return page_seen ? LONG_MAX : kMaxBytesBeforePage; }
+bool BytesSkippedBetweenPages(bool page_seen, long skipped) { return page_seen && skipped > 0; }
+
+// Every page from the source's position to the end of its data, taken as above and as one
+// link's (the headers' codebooks walked again, the rest of the headers left to the library).
+bool OneLinksPagesDecodable(OggPageReader* pages) {
+    LinkHeaders link(nullptr, HeaderReading::kCodebooksOnly);
+    ogg_page page;
+    long skipped = 0;
+    bool page_seen = false;
+    while (pages->Next(&page, MaxBytesSkipped(page_seen), &skipped)) {
+        if (BytesSkippedBetweenPages(page_seen, skipped)) return false;
+        page_seen = true;
+        if (!link.Take(&page)) return false;
+    }
+    return link.HeadersRead() && pages->AtEnd();
+}
+
 // The walk over the pages from the source's position to the end of its data; a BOS page
 // of a stream its link has not named, after the link's first pages, starts the next link.
 // Each link's headers are checked as it ends, the first link's as soon as they are read: a
 // source that is no Ogg stream is given up on when no page starts within
-// kMaxBytesBeforePage bytes before they are.
+// kMaxBytesBeforePage bytes. The pages must follow each other with no bytes between them
+// (see MaxBytesSkipped), and belong to streams that their link's first pages started.
 bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
     LinkHeaders link(checked_pairs);
     FileHeadersHeap heap;
     ogg_page page;
     long skipped = 0;
     long links = 1;
+    bool page_seen = false;
     bool checked = false;  // the present link's headers were checked
-    bool damaged = false;  // a later link holds bytes that are no page, or a page of no stream it named
-    while (pages->Next(&page, links == 1 && !checked ? kMaxBytesBeforePage : LONG_MAX, &skipped)) {
+    bool damaged = false;  // a page of no stream its link named
+    while (pages->Next(&page, MaxBytesSkipped(page_seen), &skipped)) {
+        if (BytesSkippedBetweenPages(page_seen, skipped)) return false;
+        page_seen = true;
         const int serial = ogg_page_serialno(&page);
         const bool bos = ogg_page_bos(&page) != 0;
-        damaged = damaged || (links > 1 && skipped > 0);
         if (bos && !link.InFirstPages() && !link.Names(serial)) {
             if (!checked && !link.Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
@@ -445,7 +518,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
         }
         if (!link.Take(&page)) return false;
         // (A BOS page among the link's first pages names its own stream.)
-        damaged = damaged || (links > 1 && !(bos && link.InFirstPages()) && !link.Names(serial));
+        damaged = damaged || (!(bos && link.InFirstPages()) && !link.Names(serial));
         if (links == 1 && !checked && link.HeadersRead()) {
             if (!link.Decodable()) return false;
             checked = true;
@@ -455,7 +528,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
     if (!heap.Add(link.Memory())) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
-    return !damaged;
+    return !damaged && pages->AtEnd();
 }
 
 // What the first link's check found.
@@ -503,16 +576,14 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     // the stream as that one link: it reads no later link's headers, on opening or reading
     // (it skips the pages of serial numbers it does not know), so only the first link's
     // codebooks matter, and those passed; the library's open reads the rest of its headers,
-    // and fails on them without keeping anything.
+    // and fails on them without keeping anything. Its seeks still read any page.
     int last_serial = 0;
-    if (first == FirstLink::kOneStream && OggLastPageSerial(source, callbacks, back, &last_serial) &&
-        last_serial == first_serial) {
-        return callbacks.seek(source, back, SEEK_SET) == 0;
-    }
+    const bool one_link = first == FirstLink::kOneStream && OggLastPageSerial(source, callbacks, back, &last_serial) &&
+                          last_serial == first_serial;
     if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
     RecentPackets checked_pairs;
     OggPageReader pages(source, callbacks);
-    const bool decodable = LinksDecodable(&pages, &checked_pairs);
+    const bool decodable = one_link ? OneLinksPagesDecodable(&pages) : LinksDecodable(&pages, &checked_pairs);
     return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
 }
 

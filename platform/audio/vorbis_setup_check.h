@@ -8,7 +8,8 @@
 // which a few bytes can make millions; and when its search for the links of a chained
 // stream fails past the first link (on a later link it cannot place, or on a link between
 // the first and the last with no granule position after its headers), the open fails but
-// keeps the headers it read.
+// keeps the headers it read. Its seek corrupts the heap where bytes that are no page follow
+// a page it passes over.
 #pragma once
 
 #include <cstdint>
@@ -57,25 +58,37 @@ inline constexpr std::uint64_t kMostLinkHeap = std::uint64_t{16} << 20;
 inline constexpr std::uint64_t kMostFileHeap = std::uint64_t{64} << 20;
 
 // Reads the first link's pages up to the page its setup header ends on, then the source's
-// last 64 KiB, as the library's open does. When the first link starts one stream and the
-// last page found there is of that stream, the library takes the source as that one link
-// and never reads another link's headers: true when the first link's setup header has no
-// codebook of dimension 0, none whose used entries' code lengths make no complete prefix
-// code (the sum of 2^-length over them other than 1; one used entry only where its length
-// is 1; none at all is taken), and none past the bounds above. The library's open reads
-// that link's headers itself, and refuses the ones it cannot read without keeping
-// anything (the check reads the whole setup header, and passes one the library's reader
-// refuses); the link's headers must take no more than kMostLinkHeap. Otherwise it reads every page of `source` from its position to the end of its
-// data, once. True when each link (a group of first, BOS, pages and the pages after them;
-// a BOS page of a stream the link did not start begins the next) has a Vorbis stream whose
-// three header packets libvorbis's header reader reads whole, with the setup header's
-// codebooks as above and each link's heap within kMostLinkHeap, all the links' within
-// kMostFileHeap; when, past the first link, no bytes between pages are skipped and
-// every page belongs to a stream that its link's first pages started; and when each link
-// between the first and the last has a page of its Vorbis stream, after the page its setup
-// header ends on, whose granule position is not -1. Until the first link's headers are
-// read, each page must start within 64 KiB of the last, as the library asks, so a source
-// that is no Ogg stream is not read to its end. The source is put back where it was; false
+// last 64 KiB, as the library's open does, then every page from the source's position to
+// the end of its data, once. The first page must start within 64 KiB of the source's
+// position (fewer than 65,536 bytes before it, as the library's open asks, so a source that
+// is no Ogg stream is not read to its end), and each later page where the last one ended:
+// the library's seek, where bytes that are no page (a page with a wrong checksum among
+// them) follow a page it passes over, takes in a page whose lengths are not its own and
+// corrupts the heap. Bytes after the last page are left alone (its seek never reads past
+// the start of the last page). Nor may a page of a link's Vorbis stream after its headers
+// have a granule position and end no packet but the one it continues, unless an earlier
+// page of the stream after the headers has a granule position or starts a packet: the
+// library's seek to it looks back for such a page and, with none, goes on from a packet it
+// never read (and can loop for ever); nor may any page be of another version than 0 (from
+// which libogg's stream takes no packet). When the first link starts one stream and the
+// last page found in the last 64 KiB is of that stream, the library takes the source as
+// that one link and never reads another link's headers: true when the pages follow each
+// other as above and the first link's setup header has no codebook of dimension 0, none
+// whose used entries' code lengths make no complete prefix code (the sum of 2^-length over
+// them other than 1; one used entry only where its length is 1; none at all is taken), none
+// past the bounds above, and the link's headers take no more than kMostLinkHeap. The
+// library's open reads that link's headers itself, and refuses the ones it cannot read
+// without keeping anything (the check reads the whole setup header, and passes one the
+// library's reader refuses). Otherwise true when the pages follow each other as above, and
+// each link (a group of first, BOS, pages and the pages after them; a BOS page of a stream
+// the link did not start begins the next; no stream starts twice among a link's first
+// pages, as the library takes the first stream's second BOS page as its next page, and the
+// ones after it as the next link's) has a Vorbis stream whose three header packets
+// libvorbis's header reader reads whole, with the setup header's codebooks as above and
+// each link's heap within kMostLinkHeap, all the links' within kMostFileHeap; when every
+// page belongs to a stream that its link's first pages started; and when each link between
+// the first and the last has a page of its Vorbis stream, after the page its setup header
+// ends on, whose granule position is not -1. The source is put back where it was; false
 // when it cannot be (or the callbacks have no seek or tell).
 bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks);
 

@@ -5,7 +5,8 @@
 // granule position to measure it by, is refused, loaded again and again without a leak;
 // the chains the library opens without such a position at either end still load. A file
 // whose last page is the first link's is one link to the library, whatever other link's
-// pages lie before it: it loads, and the open reads its first pages and last 64 KiB only.
+// pages lie before it: it loads, and the open reads its pages once besides its first pages
+// and last 64 KiB.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -477,18 +478,19 @@ Bytes NoiseLink(int seconds, int serial) {
     return EncodeOggVorbis(channels, {44100, 0.6f, serial, 0});
 }
 
-// The check reads of a one-link file what the library's open reads (its first pages and
-// its last 64 KiB), not every page; of a chain (whose last page is not the first link's),
-// every page.
-TEST(OggVorbisOpen, ReadsAOneLinkFilesHeadersAndEndOnlyAndAChainWhole) {
+// The check reads every page of a one-link file once, besides what it shares with the
+// library's open (the first pages and the last 64 KiB), since the library's seek reads any
+// of them; of a chain (whose last page is not the first link's), every page.
+TEST(OggVorbisOpen, ReadsAOneLinkFileOnceBesidesItsHeadersAndEndAndAChainWhole) {
     const Bytes one = NoiseLink(16, kFirstSerial);
     ASSERT_GT(one.size(), 400000u);
     int links = 0;
     const std::int64_t one_read = BytesReadByOpen(one, &links);
     EXPECT_EQ(links, 1);
-    // The check's 64 KiB and the library's.
-    EXPECT_GT(one_read, 2 * 65536);
-    EXPECT_LT(one_read, 3 * 65536) << "of " << one.size();
+    // The file once, then the check's 64 KiB and the library's, with the first pages.
+    const auto size = static_cast<std::int64_t>(one.size());
+    EXPECT_GT(one_read, size + 2 * 65536);
+    EXPECT_LT(one_read, size + 3 * 65536);
     // Two links of half the length each.
     Bytes chain = NoiseLink(8, kFirstSerial);
     const Bytes second = NoiseLink(8, kFirstSerial + 1);

@@ -1,7 +1,7 @@
 // Where the platform's open of an Ogg Vorbis stream looks for the stream's end. The library's
 // open takes the last page that starts in the source's last 64 KiB as the end, and a stream
 // whose end is a page of its first link's one stream as that one link; the check then reads
-// no page between the first link's headers and that end. Where the last 64 KiB hold no page,
+// no later link's headers there. Where the last 64 KiB hold no page,
 // or begin before a stream that starts past 0, or the end cannot be sought, the check walks
 // every page instead. Each file here puts another link's pages before the first link's last
 // page: the walk refuses them (a page of a stream the later link did not start), so the open
