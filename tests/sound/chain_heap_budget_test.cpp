@@ -173,25 +173,6 @@ std::string LoadChainInAChild(const Bytes& file) {
     return session.dir().ReadFile("result");
 }
 
-// The most heap in use above where it stood while the platform's reader opens `file` and
-// reads it through; nullopt when it is refused or a read fails.
-std::optional<std::uint64_t> ChainHeapOfReadingThrough(const Bytes& file) {
-    std::vector<char> buffer(65536);
-    const std::int64_t before = HeapBytesInUse();
-    OggMemorySource source{&file, 0};
-    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
-    if (reader == nullptr) return std::nullopt;
-    std::int64_t most = HeapBytesInUse() - before;
-    long got = 0;
-    int link = 0;
-    while ((got = OggVorbisRead(reader, buffer.data(), static_cast<int>(buffer.size()), &link)) > 0) {
-        most = std::max(most, HeapBytesInUse() - before);
-    }
-    OggVorbisClose(reader);
-    if (got < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
-}
-
 struct BudgetCase {
     const char* name;
     int links;           // at the bounds
@@ -225,7 +206,7 @@ TEST_P(ChainHeapBudget, TheChainLoadsWithinTheBudgetOrIsRefused) {
         ++links;
     }
     EXPECT_EQ(LoadChainInAChild(file), c.loads ? "handle " + std::to_string(links * kBudgetLinkFrames) : "-1");
-    const std::optional<std::uint64_t> heap = ChainHeapOfReadingThrough(file);
+    const std::optional<std::uint64_t> heap = HeapOfReadingThrough(file);
     EXPECT_EQ(heap.has_value(), c.loads);
     if (heap) {
         EXPECT_LE(*heap, kFileHeap);

@@ -291,17 +291,7 @@ TEST_P(CodebookBound, TheCheckPassesTheFileExactlyWhenItIsWithinTheBounds) {
     std::uint32_t count = 0;
     ASSERT_TRUE(bits.Read(7 * 8, 8, &count));
     EXPECT_EQ(count + 1, own.size() + books.size());
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
-    const Bytes* packets[3] = {&headers->identification, &headers->comment, &headers->setup};
-    for (int i = 0; i < 3; ++i) {
-        ogg_packet packet = HeaderPacket(*packets[i], i);
-        EXPECT_EQ(vorbis_synthesis_headerin(&info, &comment, &packet), 0) << "header " << i;
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    EXPECT_EQ(HeaderTheLibraryRefuses(*headers), -1);
     EXPECT_EQ(CheckPasses(file), c.loads);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "platform/audio/vorbis_header_memory.h"
+#include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
+#include "tests/support/heap_in_use.h"
 
 namespace sound_test {
 
@@ -456,6 +459,44 @@ inline std::optional<audio::VorbisLinkMemory> SetupHeaderMemory(const Headers& h
         return std::nullopt;
     }
     return memory;
+}
+
+// The first of the three header packets that libvorbis's header reader refuses, read in
+// order into one setup (0 identification, 1 comment, 2 setup); -1 when it reads all three.
+inline int HeaderTheLibraryRefuses(const Headers& headers) {
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    const Bytes* packets[3] = {&headers.identification, &headers.comment, &headers.setup};
+    int refused = -1;
+    for (int i = 0; i < 3 && refused < 0; ++i) {
+        ogg_packet packet = HeaderPacket(*packets[i], i);
+        if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) refused = i;
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return refused;
+}
+
+// The most heap in use above where it stood, while the platform's reader opens `file` and
+// reads it through, sampled after the open and after each read; nullopt when it is refused
+// or a read fails.
+inline std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
+    std::vector<char> buffer(65536);
+    const std::int64_t before = HeapBytesInUse();
+    OggMemorySource source{&file, 0};
+    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
+    if (reader == nullptr) return std::nullopt;
+    std::int64_t most = HeapBytesInUse() - before;
+    long got = 0;
+    int link = 0;
+    while ((got = OggVorbisRead(reader, buffer.data(), static_cast<int>(buffer.size()), &link)) > 0) {
+        most = std::max(most, HeapBytesInUse() - before);
+    }
+    OggVorbisClose(reader);
+    if (got < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
 }
 
 }  // namespace sound_test

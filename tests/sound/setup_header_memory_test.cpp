@@ -201,42 +201,12 @@ TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
     if (c.heap != 0) {
         EXPECT_EQ(BudgetLinkCount(headers), c.heap);
     }
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
-    const Bytes* packets[3] = {&headers->identification, &headers->comment, &headers->setup};
-    for (int i = 0; i < 3; ++i) {
-        ogg_packet packet = HeaderPacket(*packets[i], i);
-        EXPECT_EQ(vorbis_synthesis_headerin(&info, &comment, &packet), 0) << "header " << i;
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    EXPECT_EQ(HeaderTheLibraryRefuses(*headers), -1);
     EXPECT_EQ(LoadMapFileInAChild(file), c.load);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LargeGroupBook, ::testing::ValuesIn(kGroupBookCases),
                          [](const ::testing::TestParamInfo<GroupBookCase>& info) { return std::string(info.param.name); });
-
-// The most heap in use above where it stood, while the platform's reader opens `file` and
-// reads it through, sampled after the open and after each read; nullopt when it is refused
-// or a read fails.
-std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
-    std::vector<char> buffer(65536);
-    const std::int64_t before = HeapBytesInUse();
-    OggMemorySource source{&file, 0};
-    OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
-    if (reader == nullptr) return std::nullopt;
-    std::int64_t most = HeapBytesInUse() - before;
-    long got = 0;
-    int link = 0;
-    while ((got = OggVorbisRead(reader, buffer.data(), static_cast<int>(buffer.size()), &link)) > 0) {
-        most = std::max(most, HeapBytesInUse() - before);
-    }
-    OggVorbisClose(reader);
-    if (got < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
-}
 
 // What the check counts for a one-link file: its headers', and the open file's own.
 std::uint64_t CountedHeap(const Bytes& file) {
