@@ -34,14 +34,7 @@ constexpr int kBudgetLinkFrames = 800;
 
 // A tone of `frames` as the encoder writes it.
 Bytes BudgetTone(int channels, int rate, float quality, int frames) {
-    std::vector<std::vector<float>> tone(static_cast<std::size_t>(channels),
-                                         std::vector<float>(static_cast<std::size_t>(frames)));
-    for (std::size_t c = 0; c < tone.size(); ++c) {
-        for (std::size_t i = 0; i < tone[c].size(); ++i) {
-            tone[c][i] = 0.4f * static_cast<float>(std::sin(static_cast<double>(i) * 0.05 * (c + 1)));
-        }
-    }
-    return EncodeOggVorbis(tone, {rate, quality, 0, 0});
+    return EncodedTone(channels, rate, quality, frames, 0.05, 0);
 }
 
 // `copies` of a one-link file, each under a serial number of its own, as a chain of one

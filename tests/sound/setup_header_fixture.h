@@ -9,6 +9,7 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -497,6 +498,19 @@ inline std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
     OggVorbisClose(reader);
     if (got < 0) return std::nullopt;
     return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
+}
+
+// A tone of `frames` in each of `channels` (channel c a sine of `step` × (c + 1) radians a
+// frame), as the encoder writes it at `rate` and `quality`, in a stream of `serial`.
+inline Bytes EncodedTone(int channels, int rate, float quality, int frames, double step, int serial) {
+    std::vector<std::vector<float>> tone(static_cast<std::size_t>(channels),
+                                         std::vector<float>(static_cast<std::size_t>(frames)));
+    for (std::size_t c = 0; c < tone.size(); ++c) {
+        for (std::size_t i = 0; i < tone[c].size(); ++i) {
+            tone[c][i] = 0.4f * static_cast<float>(std::sin(static_cast<double>(i) * step * (c + 1)));
+        }
+    }
+    return EncodeOggVorbis(tone, {rate, quality, serial, 0});
 }
 
 }  // namespace sound_test

@@ -39,14 +39,7 @@ constexpr std::uint64_t kOneLinkHeap = std::uint64_t{16} << 20;  // the figure t
 
 // A second of a tone as the encoder writes it.
 Bytes MapTone(int channels, int rate, float quality) {
-    std::vector<std::vector<float>> tone(static_cast<std::size_t>(channels),
-                                         std::vector<float>(static_cast<std::size_t>(rate)));
-    for (std::size_t c = 0; c < tone.size(); ++c) {
-        for (std::size_t i = 0; i < tone[c].size(); ++i) {
-            tone[c][i] = 0.4f * static_cast<float>(std::sin(static_cast<double>(i) * 0.07 * (c + 1)));
-        }
-    }
-    return EncodeOggVorbis(tone, {rate, quality, 0x4D415053, 0});
+    return EncodedTone(channels, rate, quality, rate, 0.07, 0x4D415053);
 }
 
 // The mono 8 kHz tone with a 65,536-entry book of 16 dimensions added after its own books,
