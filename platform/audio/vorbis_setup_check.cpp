@@ -454,8 +454,9 @@ public:
     bool Add(const VorbisLinkMemory& link) {
         kept_ += link.kept;
         decoding_ = std::max(decoding_, link.decoding);
-        return kept_ + decoding_ <= kMostFileHeap;
+        return Total() <= kMostFileHeap;
     }
+    std::uint64_t Total() const { return kept_ + decoding_; }
 
 private:
     std::uint64_t kept_ = kVorbisOpenFileHeap;
@@ -474,7 +475,7 @@ bool BytesSkippedBetweenPages(bool page_seen, long skipped) { return page_seen &
 
 // Every page from the source's position to the end of its data, taken as above and as one
 // link's (the headers' codebooks walked again, the rest of the headers left to the library).
-bool OneLinksPagesDecodable(OggPageReader* pages) {
+bool OneLinksPagesDecodable(OggPageReader* pages, FileHeadersHeap* heap) {
     LinkHeaders link(nullptr, HeaderReading::kCodebooksOnly);
     ogg_page page;
     long skipped = 0;
@@ -484,7 +485,7 @@ bool OneLinksPagesDecodable(OggPageReader* pages) {
         page_seen = true;
         if (!link.Take(&page)) return false;
     }
-    return link.HeadersRead() && pages->AtEnd();
+    return link.HeadersRead() && heap->Add(link.Memory()) && pages->AtEnd();
 }
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -493,9 +494,9 @@ bool OneLinksPagesDecodable(OggPageReader* pages) {
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes. The pages must follow each other with no bytes between them
 // (see MaxBytesSkipped), and belong to streams that their link's first pages started.
-bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs) {
+bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeadersHeap* file_heap) {
     LinkHeaders link(checked_pairs);
-    FileHeadersHeap heap;
+    FileHeadersHeap& heap = *file_heap;
     ogg_page page;
     long skipped = 0;
     long links = 1;
@@ -565,7 +566,7 @@ FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, int*
 
 }  // namespace
 
-bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
+bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks, std::uint64_t* counted_heap) {
     if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
     const long back = callbacks.tell(source);
     if (back < 0) return false;
@@ -583,8 +584,12 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks) {
     if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
     RecentPackets checked_pairs;
     OggPageReader pages(source, callbacks);
-    const bool decodable = one_link ? OneLinksPagesDecodable(&pages) : LinksDecodable(&pages, &checked_pairs);
-    return callbacks.seek(source, back, SEEK_SET) == 0 && decodable;
+    FileHeadersHeap heap;
+    const bool decodable =
+        one_link ? OneLinksPagesDecodable(&pages, &heap) : LinksDecodable(&pages, &checked_pairs, &heap);
+    if (callbacks.seek(source, back, SEEK_SET) != 0 || !decodable) return false;
+    if (counted_heap != nullptr) *counted_heap = heap.Total();
+    return true;
 }
 
 }  // namespace audio

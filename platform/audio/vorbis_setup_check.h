@@ -89,7 +89,9 @@ inline constexpr std::uint64_t kMostFileHeap = std::uint64_t{64} << 20;
 // page belongs to a stream that its link's first pages started; and when each link between
 // the first and the last has a page of its Vorbis stream, after the page its setup header
 // ends on, whose granule position is not -1. The source is put back where it was; false
-// when it cannot be (or the callbacks have no seek or tell).
-bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks);
+// when it cannot be (or the callbacks have no seek or tell). Where it is true and
+// `counted_heap` is given, the heap counted for the whole file (the figure held to
+// kMostFileHeap) is put there.
+bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks, std::uint64_t* counted_heap = nullptr);
 
 }  // namespace audio
