@@ -30,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/include/vomur.h"
@@ -77,6 +78,9 @@ struct StartSettings {
     // Run in the child before the start, and after it: what that gives ends the report.
     std::function<void()> before;
     std::function<std::string()> after;
+    // True: the start (the question, the engine's start and end, and `after`) runs on a
+    // thread the child makes for it after `before`, not on the child's main thread.
+    bool on_another_thread = false;
 };
 
 // What one start gave.
@@ -112,21 +116,28 @@ public:
                     SendXOpeningsTo(openings.fake_path, openings.fake_ms, openings.taken, openings.writes);
                 }
                 if (settings.before) settings.before();
-                ApiSetLogFileOutput(0);
-                ApiSetWindowTitleText(kTitle);
-                const std::int64_t begun = loopback::MonotonicMs();
-                ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
-                ApiChangeWindowMode(1);
-                const int started = ApiInitializeLibrary();
-                const std::int64_t elapsed = loopback::MonotonicMs() - begun;
-                const std::string after = settings.after ? settings.after() : "";
-                const std::string report = std::string(started == 0 ? "u " : "x ") + std::to_string(XOpeningsSent()) +
-                                           " " + std::to_string(elapsed) + " " + after + "\n";
-                if (write(up_.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
-                    return 3;
-                }
-                if (started != 0) return kNoDisplayStatus;
-                return ApiTerminateLibrary() == 0 ? 0 : 4;
+                const auto start = [&] {
+                    ApiSetLogFileOutput(0);
+                    ApiSetWindowTitleText(kTitle);
+                    const std::int64_t begun = loopback::MonotonicMs();
+                    ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
+                    ApiChangeWindowMode(1);
+                    const int started = ApiInitializeLibrary();
+                    const std::int64_t elapsed = loopback::MonotonicMs() - begun;
+                    const std::string after = settings.after ? settings.after() : "";
+                    const std::string report = std::string(started == 0 ? "u " : "x ") +
+                                               std::to_string(XOpeningsSent()) + " " + std::to_string(elapsed) + " " +
+                                               after + "\n";
+                    if (write(up_.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
+                        return 3;
+                    }
+                    if (started != 0) return kNoDisplayStatus;
+                    return ApiTerminateLibrary() == 0 ? 0 : 4;
+                };
+                if (!settings.on_another_thread) return start();
+                int status = 0;  // the start's
+                std::thread([&] { status = start(); }).join();
+                return status;
             },
             ChildOptions{display});
         up_.CloseWriteEnd();
@@ -341,34 +352,43 @@ TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItW
     const std::string closing_path = (folders.dir.path() / "closes").string();
     const FakeXServer closing(closing_path, FakeXServerAnswer::kClosesUnread);
     ASSERT_TRUE(closing.listening());
-    const std::string holding_path = (folders.dir.path() / "holds").string();
-    FakeXServer holding(holding_path, FakeXServerAnswer::kHoldsUntilLetGo);
-    ASSERT_TRUE(holding.listening());
+    // Whether the test sends a SIGPIPE while the start's first opening waits (the openings
+    // go to a holding server then, not the closing one).
+    enum class Sent { kNone, kToTheProgram };
     struct Case {
         const char* name;
         PipeSignal setting;
-        bool sent_during_an_opening;  // the openings go to the holding server, not the closing one
+        Sent sent;
+        XWritesMade writes;
         const char* found;
     };
     const Case cases[] = {
-        {"handled", PipeSignal::kHandled, false, "counted blocked 0 pending 0 caught 0 then 1 failed"},
-        {"blocked with one pending", PipeSignal::kBlockedAndPending, false,
+        {"handled", PipeSignal::kHandled, Sent::kNone, XWritesMade::kAfterTheServerClosed,
+         "counted blocked 0 pending 0 caught 0 then 1 failed"},
+        {"blocked with one pending", PipeSignal::kBlockedAndPending, Sent::kNone, XWritesMade::kAfterTheServerClosed,
          "counted blocked 1 pending 1 caught 0 then 2 failed"},
-        {"ignored", PipeSignal::kIgnored, false, "ignored blocked 0 pending 0 caught 0 then 0 failed"},
-        {"handled, one sent by another process during an opening", PipeSignal::kHandled, true,
-         "counted blocked 0 pending 0 caught 1 then 1 failed"},
+        {"ignored", PipeSignal::kIgnored, Sent::kNone, XWritesMade::kAfterTheServerClosed,
+         "ignored blocked 0 pending 0 caught 0 then 0 failed"},
+        {"handled, one sent by another process during an opening", PipeSignal::kHandled, Sent::kToTheProgram,
+         XWritesMade::kAsTheyCome, "counted blocked 0 pending 0 caught 1 then 1 failed"},
     };
+    std::vector<std::unique_ptr<FakeXServer>> holding;
     std::vector<std::unique_ptr<RunningStart>> running;
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         StartSettings settings;
-        if (c.sent_during_an_opening) {
-            settings.openings = Openings{holding_path, -1};
+        if (c.sent != Sent::kNone) {
+            const std::string holding_path = (folders.dir.path() / ("holds" + std::to_string(i))).string();
+            holding.push_back(std::make_unique<FakeXServer>(holding_path, FakeXServerAnswer::kHoldsUntilLetGo));
+            ASSERT_TRUE(holding.back()->listening()) << c.name;
+            settings.openings = Openings{holding_path, -1, XSocketsTaken::kBoth, c.writes};
         } else {
-            settings.openings = Openings{closing_path, -1, XSocketsTaken::kBoth, XWritesMade::kAfterTheServerClosed};
+            holding.push_back(nullptr);
+            settings.openings = Openings{closing_path, -1, XSocketsTaken::kBoth, c.writes};
         }
         settings.driver = "x11";
-        settings.err_name = std::string("stderr ") + c.name;
-        settings.locks = (folders.dir.path() / (std::string("locks ") + c.name)).string();
+        settings.err_name = "stderr" + std::to_string(i);
+        settings.locks = (folders.dir.path() / ("locks" + std::to_string(i))).string();
         std::filesystem::create_directory(settings.locks);
         settings.before = [setting = c.setting] { SetUpPipeSignal(setting); };
         settings.after = PipeSignalFound;
@@ -377,10 +397,10 @@ TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItW
     // The start's first connection is its first opening's, which waits then for the server's
     // answer: the signal is sent while it waits, and the server lets go of it once it is sent.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        if (!cases[i].sent_during_an_opening) continue;
-        ASSERT_TRUE(holding.WaitForConnection()) << cases[i].name;
+        if (holding[i] == nullptr) continue;
+        ASSERT_TRUE(holding[i]->WaitForConnection()) << cases[i].name;
         ASSERT_EQ(kill(running[i]->pid(), SIGPIPE), 0) << cases[i].name;
-        holding.LetGo();
+        holding[i]->LetGo();
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
