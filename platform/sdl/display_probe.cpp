@@ -5,9 +5,11 @@
 // an X server that starts over when its last client leaves (Xvfb's default) would otherwise
 // do so between the probe and the message box or the video that connect next, and refuse
 // or drop them. Relies on the video state of sdl_video.cpp, the connection set up by hand
-// of x_connection_setup.cpp, Xlib, POSIX sockets and signals.
+// of x_connection_setup.cpp, Xlib, POSIX sockets and signals, and the kernel's account of a
+// thread's pending signals (/proc).
 #include <X11/Xlib.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -16,7 +18,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -58,30 +62,80 @@ std::string g_probe_display;
 Display* g_closing = nullptr;
 XIOErrorHandler g_other_io_errors = nullptr;
 
+// Whether SIGPIPE is pending for the calling thread alone: in the set of the signals sent to
+// it (the SIGPIPE of its own writes, a tgkill), not the process's (a kill), as the kernel
+// shows that set in /proc/thread-self/status (SigPnd, signal n at bit n - 1). `read` is false
+// where that cannot be read; sigpending tells only whether it is pending in either set.
+struct ThreadPipeSignal {
+    bool read = false;
+    bool pending = false;
+};
+
+ThreadPipeSignal ReadThreadPipeSignal() {
+    ThreadPipeSignal found;
+    const int fd = open("/proc/thread-self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return found;
+    char text[8192];
+    std::size_t length = 0;
+    while (length < sizeof text - 1) {
+        const ssize_t n = read(fd, text + length, sizeof text - 1 - length);
+        if (n > 0) {
+            length += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fd);
+    text[length] = '\0';
+    constexpr char kField[] = "\nSigPnd:";
+    const char* at = std::strstr(text, kField);
+    if (at == nullptr) return found;
+    const char* mask_text = at + sizeof kField - 1;
+    char* end = nullptr;
+    const unsigned long long mask = std::strtoull(mask_text, &end, 16);
+    if (end == mask_text) return found;
+    found.read = true;
+    found.pending = (mask >> (SIGPIPE - 1) & 1) != 0;
+    return found;
+}
+
 // While it lives, SIGPIPE is blocked for the calling thread. A server that closes each
 // connection soon after it takes it (one starting over) may close it just before the client
 // library writes the connection's set-up; the write then fails with EPIPE and raises SIGPIPE
 // for the writing thread, which would otherwise end the program without a word. When it
-// goes, the SIGPIPE such a write raised is taken back, and one that another process sent
-// meanwhile (kill) is sent again to this thread, with what it told (its sender), so that it
-// reaches the program as it would have; nothing is taken when a SIGPIPE was pending already
-// (the program's own, kept for it). SIGPIPE is then unblocked again unless it was blocked
-// before. The program's disposition of the signal is never touched: a game that handles
-// SIGPIPE for its own pipes still gets it for them.
+// goes, the SIGPIPE such a write raised is taken back from the thread's own set; nothing is
+// taken when one was pending there already (the program's own, kept for it: a write's joins
+// it). One sent to the thread otherwise meanwhile (a tgkill, another process's or the
+// program's) is taken with it and sent to the thread again as it came, with its sender. The
+// process's set is left alone: a kill the program got meanwhile waits there, as it was sent,
+// for whichever of its threads takes it first (this one, as soon as SIGPIPE is unblocked
+// again, or one waiting for it in sigwait, which had it at once). SIGPIPE is unblocked again
+// unless it was blocked before. The program's disposition of the signal is never touched: a
+// game that handles SIGPIPE for its own pipes still gets it for them.
+// Where the thread's own set cannot be read (no /proc), the pending SIGPIPEs of both sets are
+// taken, unless one was pending already, and those its writes did not raise sent again
+// (SendAgain).
 class PipeSignalHeld {
 public:
     PipeSignalHeld() {
+        const int saved_errno = errno;
         sigemptyset(&pipe_);
         sigaddset(&pipe_, SIGPIPE);
         sigset_t before;
         pthread_sigmask(SIG_BLOCK, &pipe_, &before);
         blocked_before_ = sigismember(&before, SIGPIPE) == 1;
-        pending_before_ = Pending();
+        const ThreadPipeSignal thread = ReadThreadPipeSignal();
+        own_set_read_ = thread.read;
+        pending_before_ = thread.read ? thread.pending : Pending();
+        errno = saved_errno;
     }
     ~PipeSignalHeld() {
         const int saved_errno = errno;
-        if (!pending_before_) TakeBackOwnWrites();
+        siginfo_t kept[2];
+        int kept_count = 0;
+        if (!pending_before_) kept_count = own_set_read_ ? TakeBackFromTheThread(kept) : TakeBackFromBoth(kept);
         if (!blocked_before_) pthread_sigmask(SIG_UNBLOCK, &pipe_, nullptr);
+        for (int i = 0; i < kept_count; ++i) SendAgain(kept[i], own_set_read_);
         errno = saved_errno;
     }
     PipeSignalHeld(const PipeSignalHeld&) = delete;
@@ -96,35 +150,84 @@ private:
 
     // The kernel sends the SIGPIPE of a write to a closed connection to the writing thread,
     // as a kill (SI_USER) from the writing process itself; another process's kill names that
-    // process.
+    // process, and a tgkill (raise too) is told by its code, SI_TKILL.
     static bool RaisedByOwnWrite(const siginfo_t& info) { return info.si_code == SI_USER && info.si_pid == getpid(); }
 
-    // Takes the SIGPIPEs pending for this thread and for the process (a signal of this kind
-    // is pending at most once in each) and sends those of other processes again, once both
-    // are taken, so that they are not taken twice.
-    void TakeBackOwnWrites() {
-        siginfo_t others[2];
-        int other_count = 0;
-        for (int taken = 0; taken < 2 && Pending();) {
-            siginfo_t info{};
+    // Takes one pending SIGPIPE, the thread's own first, then the process's; false when none
+    // was. By the system call itself: the C library's sigtimedwait tells SI_TKILL as SI_USER.
+    bool TakeOne(siginfo_t* info) {
+        for (;;) {
+            *info = siginfo_t{};
             const timespec now{0, 0};
-            if (sigtimedwait(&pipe_, &info, &now) < 0) {
-                if (errno == EINTR) continue;
-                break;  // taken by another thread meanwhile
-            }
-            ++taken;
-            if (!RaisedByOwnWrite(info)) others[other_count++] = info;
-        }
-        // Sent to this thread, where SIGPIPE is still blocked, so that it waits for the mask's
-        // restore: the kernel lets a thread send a signal that names another sender only to
-        // itself.
-        for (int i = 0; i < other_count; ++i) {
-            syscall(SYS_rt_tgsigqueueinfo, getpid(), static_cast<pid_t>(syscall(SYS_gettid)), SIGPIPE, &others[i]);
+            if (syscall(SYS_rt_sigtimedwait, &pipe_, info, &now, kKernelSignalSetBytes) >= 0) return true;
+            if (errno != EINTR) return false;
         }
     }
 
+    // Takes the SIGPIPEs pending in the thread's own set (one at a time: the set holds a
+    // signal of this kind once), not the process's: those its writes raised are dropped, the
+    // others put in `kept` (two at most), to be sent again once all are taken.
+    int TakeBackFromTheThread(siginfo_t* kept) {
+        int kept_count = 0;
+        for (int taken = 0; taken < 2 && ReadThreadPipeSignal().pending; ++taken) {
+            siginfo_t info;
+            if (!TakeOne(&info)) break;
+            if (!RaisedByOwnWrite(info)) kept[kept_count++] = info;
+        }
+        return kept_count;
+    }
+
+    // Without the thread's own set read: takes the SIGPIPEs pending for the thread and for
+    // the process (a signal of this kind is pending at most once in each), those its writes
+    // raised dropped and the others put in `kept` as above.
+    int TakeBackFromBoth(siginfo_t* kept) {
+        int kept_count = 0;
+        for (int taken = 0; taken < 2 && Pending(); ++taken) {
+            siginfo_t info;
+            if (!TakeOne(&info)) break;  // taken by another thread meanwhile
+            if (!RaisedByOwnWrite(info)) kept[kept_count++] = info;
+        }
+        return kept_count;
+    }
+
+    // Sends a SIGPIPE taken back that the thread's writes did not raise again, once the mask
+    // is restored, so that the kernel hands it over as it would have when it came. One from
+    // the thread's own set (`from_the_thread`), or sent to the thread (tgkill, SI_TKILL), goes
+    // back to the thread as it came, with its sender: the program finds it as it was sent.
+    // Only where the thread's own set cannot be read is one sent to the process taken back:
+    // it goes to the process again, with its sender's process and user as it told them, for
+    // any of its threads to take. The kernel lets a thread send a signal that names another
+    // sender with the code of a kill (SI_USER, or any code of 0 and over) only to itself, or
+    // to the process from its main thread, whose id is the process's; one with a queued
+    // signal's code (SI_QUEUE, or any code below 0 but SI_TKILL's) any thread may send to
+    // the process. So the program finds one sent to it there:
+    // - by kill, held on the main thread (the engine's entries are called there): as it was
+    //   sent, SI_USER with the sender's process and user;
+    // - by kill, held on another thread: as queued by the sender, SI_QUEUE with the sender's
+    //   process and user and a value of 0 (a handler without SA_SIGINFO, sigwait and
+    //   signalfd's signal number see no difference; si_code tells it);
+    // - by sigqueue (SI_QUEUE): as it was sent, its value too, whatever the thread.
+    static void SendAgain(siginfo_t info, bool from_the_thread) {
+        const pid_t process = getpid();
+        const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
+        if (from_the_thread || info.si_code == SI_TKILL) {
+            syscall(SYS_rt_tgsigqueueinfo, process, thread, SIGPIPE, &info);
+            return;
+        }
+        if (info.si_code >= 0 && thread != process) {
+            info.si_code = SI_QUEUE;
+            info.si_value = sigval{};
+        }
+        syscall(SYS_rt_sigqueueinfo, process, SIGPIPE, &info);
+    }
+
+    // The size of the kernel's signal set, which the system calls on signal sets are told.
+    static constexpr std::size_t kKernelSignalSetBytes = _NSIG / 8;
+
     sigset_t pipe_{};
     bool blocked_before_ = false;
+    bool own_set_read_ = false;
+    // SIGPIPE was pending before: in the thread's own set, or (without it read) in either.
     bool pending_before_ = false;
 };
 

@@ -8,7 +8,8 @@
 // and then ends as the game does without a display (255 and its lines), and the openings'
 // writes to the closed connections neither end it by SIGPIPE nor change the program's own
 // handling of that signal; a SIGPIPE another process sends while an opening waits for its
-// answer reaches the program's handler. Where nothing listens, or the server answers the
+// answer reaches the program as it was sent: its handler, or a thread of its own that takes
+// it, whichever thread the start runs on. Where nothing listens, or the server answers the
 // set-up with a refusal, the start ends soon with the lines of a start without a display. The
 // program's own connection, by which the wait tells a server starting over, carries the
 // display's cookie and is kept through the next opening. A display that gave no opening
@@ -19,17 +20,24 @@
 // Skipped only when Xvfb is not installed, and then failed in a CI run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+// <chrono> itself cannot be compiled with the CP932 execution character set (it holds a micro
+// sign); <future> brings the duration types the wait needs.
+#include <future>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/include/vomur.h"
@@ -77,6 +85,9 @@ struct StartSettings {
     // Run in the child before the start, and after it: what that gives ends the report.
     std::function<void()> before;
     std::function<std::string()> after;
+    // True: the start (the question, the engine's start and end, and `after`) runs on a
+    // thread the child makes for it after `before`, not on the child's main thread.
+    bool on_another_thread = false;
 };
 
 // What one start gave.
@@ -112,21 +123,28 @@ public:
                     SendXOpeningsTo(openings.fake_path, openings.fake_ms, openings.taken, openings.writes);
                 }
                 if (settings.before) settings.before();
-                ApiSetLogFileOutput(0);
-                ApiSetWindowTitleText(kTitle);
-                const std::int64_t begun = loopback::MonotonicMs();
-                ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
-                ApiChangeWindowMode(1);
-                const int started = ApiInitializeLibrary();
-                const std::int64_t elapsed = loopback::MonotonicMs() - begun;
-                const std::string after = settings.after ? settings.after() : "";
-                const std::string report = std::string(started == 0 ? "u " : "x ") + std::to_string(XOpeningsSent()) +
-                                           " " + std::to_string(elapsed) + " " + after + "\n";
-                if (write(up_.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
-                    return 3;
-                }
-                if (started != 0) return kNoDisplayStatus;
-                return ApiTerminateLibrary() == 0 ? 0 : 4;
+                const auto start = [&] {
+                    ApiSetLogFileOutput(0);
+                    ApiSetWindowTitleText(kTitle);
+                    const std::int64_t begun = loopback::MonotonicMs();
+                    ApiShowMessageBox(kQuestion, kCaption, 4 /* Yes and No */);
+                    ApiChangeWindowMode(1);
+                    const int started = ApiInitializeLibrary();
+                    const std::int64_t elapsed = loopback::MonotonicMs() - begun;
+                    const std::string after = settings.after ? settings.after() : "";
+                    const std::string report = std::string(started == 0 ? "u " : "x ") +
+                                               std::to_string(XOpeningsSent()) + " " + std::to_string(elapsed) + " " +
+                                               after + "\n";
+                    if (write(up_.write_end(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
+                        return 3;
+                    }
+                    if (started != 0) return kNoDisplayStatus;
+                    return ApiTerminateLibrary() == 0 ? 0 : 4;
+                };
+                if (!settings.on_another_thread) return start();
+                int status = 0;  // the start's
+                std::thread([&] { status = start(); }).join();
+                return status;
             },
             ChildOptions{display});
         up_.CloseWriteEnd();
@@ -185,8 +203,15 @@ std::string WithoutRefusals(std::string text) {
     return text;
 }
 
-// SIGPIPE as the program may have set it up for its own pipes before the start.
-enum class PipeSignal { kHandled, kBlockedAndPending, kIgnored };
+// SIGPIPE as the program may have set it up for its own pipes before the start: the first
+// three by SetUpPipeSignal, the others by a PipeSignalTakerThread.
+enum class PipeSignal {
+    kHandled,
+    kBlockedAndPending,
+    kIgnored,
+    kBlockedAndWaitedForByAThread,
+    kBlockedAndTakenByAThreadAfterTheStart
+};
 
 volatile sig_atomic_t g_pipe_signals = 0;
 void CountPipeSignal(int) { g_pipe_signals = g_pipe_signals + 1; }
@@ -232,6 +257,84 @@ std::string PipeSignalFound() {
     const bool written = write(own.write_end(), &byte, 1) == 1;
     return found + " then " + std::to_string(g_pipe_signals - during_start) + (written ? " written" : " failed");
 }
+
+// A program that blocks SIGPIPE on every thread (its disposition left as it was) and takes it
+// on a thread of its own with sigtimedwait, made before the start: the thread waits for the
+// signal through the start (up to the test's limit), or takes what is pending for it once the
+// start has returned (busy with other work while the openings wait, as a thread that takes
+// its signals between other work is). A signal sent to the program during the start is
+// pending for it, or taken, by the time the start returns: what is pending then is taken
+// without a wait.
+class PipeSignalTakerThread {
+public:
+    explicit PipeSignalTakerThread(bool waits_through_the_start) : waits_through_the_start_(waits_through_the_start) {}
+
+    // In the child, before the start.
+    void Start() {
+        sigprocmask(SIG_BLOCK, &PipeOnly(), nullptr);
+        std::future<void> start_returned = start_returned_.get_future();
+        thread_ = std::thread([this, start_returned = std::move(start_returned)] {
+            std::int64_t wait_ms = 0;
+            if (waits_through_the_start_) {
+                wait_ms = TestWaitMs();
+            } else {
+                start_returned.wait_for(std::chrono::milliseconds(TestWaitMs()));
+            }
+            taken_by_thread_ = TakeAll(wait_ms);
+        });
+    }
+
+    // In the child, after the start: the SIGPIPEs the program's thread took, whether SIGPIPE
+    // is blocked on the calling thread, and the SIGPIPEs left for it (its own or the
+    // program's, which it takes then).
+    std::string Taken() {
+        if (!waits_through_the_start_) start_returned_.set_value();
+        thread_.join();
+        sigset_t blocked;
+        sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        return "thread " + taken_by_thread_ + "; blocked " + std::to_string(sigismember(&blocked, SIGPIPE)) +
+               "; left " + TakeAll(0);
+    }
+
+private:
+    static const sigset_t& PipeOnly() {
+        static const sigset_t pipe_only = [] {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGPIPE);
+            return set;
+        }();
+        return pipe_only;
+    }
+
+    // Takes SIGPIPE, waiting up to `wait_ms` for the first and not at all for the others: how
+    // many it took, and the first one's sender ("the test", "itself" or "another"), its code
+    // and whether its user is the program's.
+    static std::string TakeAll(std::int64_t wait_ms) {
+        int taken = 0;
+        siginfo_t first{};
+        for (;;) {
+            const timespec deadline{static_cast<time_t>(wait_ms / 1000), static_cast<long>(wait_ms % 1000) * 1000000};
+            siginfo_t info{};
+            if (sigtimedwait(&PipeOnly(), &info, &deadline) == SIGPIPE) {
+                if (taken++ == 0) first = info;
+                wait_ms = 0;
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        std::string found = std::to_string(taken);
+        if (taken == 0) return found;
+        const char* sender = first.si_pid == getppid() ? "the test" : first.si_pid == getpid() ? "itself" : "another";
+        return found + " from " + sender + " code " + std::to_string(first.si_code) + " uid " +
+               (first.si_uid == getuid() ? "same" : "other");
+    }
+
+    const bool waits_through_the_start_;
+    std::promise<void> start_returned_;
+    std::thread thread_;
+    std::string taken_by_thread_;
+};
 
 }  // namespace
 
@@ -333,7 +436,13 @@ TEST(DisplayWait, AServerThatClosesEveryConnectionIsWaitedForAndNoStartEndsBySig
 // pending, and its handler called for none of the openings' closed connections; a write to a
 // pipe nobody reads raises the signal for it as before (after the pending one, taken first).
 // And a SIGPIPE that another process (the test) sends while an opening waits, on a server
-// that holds the connection unanswered, reaches the program's handler, once.
+// that holds the connection unanswered, reaches the program as the test sent it, once: its
+// handler; or, where SIGPIPE is blocked on every thread, a thread of the program's that takes
+// it with sigtimedwait, waiting through the start or once the start has returned, with the
+// start on the main thread or on another, and with the openings' writes meeting their closed
+// connections after it came: as sent (a kill: SI_USER, 0), the test named as the sender, and
+// none of the writes' own. One the test sends to the thread of the start (tgkill) is that
+// thread's, and left for it (the C library tells it as SI_USER, as it tells every tgkill).
 TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItWas) {
     const StartFolders folders;
     const std::string display = UnansweredDisplay();
@@ -341,46 +450,90 @@ TEST(DisplayWait, AStartOnAClosingServerLeavesTheProgramsOwnSigpipeHandlingAsItW
     const std::string closing_path = (folders.dir.path() / "closes").string();
     const FakeXServer closing(closing_path, FakeXServerAnswer::kClosesUnread);
     ASSERT_TRUE(closing.listening());
-    const std::string holding_path = (folders.dir.path() / "holds").string();
-    FakeXServer holding(holding_path, FakeXServerAnswer::kHoldsUntilLetGo);
-    ASSERT_TRUE(holding.listening());
+    // Whether the test sends a SIGPIPE while the start's first opening waits (the openings
+    // go to a holding server then, not the closing one), and to whom.
+    enum class Sent { kNone, kToTheProgram, kToTheMainThread };
     struct Case {
         const char* name;
         PipeSignal setting;
-        bool sent_during_an_opening;  // the openings go to the holding server, not the closing one
+        Sent sent;
+        XWritesMade writes;
+        bool on_another_thread;
         const char* found;
     };
     const Case cases[] = {
-        {"handled", PipeSignal::kHandled, false, "counted blocked 0 pending 0 caught 0 then 1 failed"},
-        {"blocked with one pending", PipeSignal::kBlockedAndPending, false,
-         "counted blocked 1 pending 1 caught 0 then 2 failed"},
-        {"ignored", PipeSignal::kIgnored, false, "ignored blocked 0 pending 0 caught 0 then 0 failed"},
-        {"handled, one sent by another process during an opening", PipeSignal::kHandled, true,
-         "counted blocked 0 pending 0 caught 1 then 1 failed"},
+        {"handled", PipeSignal::kHandled, Sent::kNone, XWritesMade::kAfterTheServerClosed, false,
+         "counted blocked 0 pending 0 caught 0 then 1 failed"},
+        {"blocked with one pending", PipeSignal::kBlockedAndPending, Sent::kNone, XWritesMade::kAfterTheServerClosed,
+         false, "counted blocked 1 pending 1 caught 0 then 2 failed"},
+        {"ignored", PipeSignal::kIgnored, Sent::kNone, XWritesMade::kAfterTheServerClosed, false,
+         "ignored blocked 0 pending 0 caught 0 then 0 failed"},
+        {"handled, one sent by another process during an opening", PipeSignal::kHandled, Sent::kToTheProgram,
+         XWritesMade::kAsTheyCome, false, "counted blocked 0 pending 0 caught 1 then 1 failed"},
+        {"blocked on every thread and waited for by a thread of its own through the start, one sent by another "
+         "process during an opening",
+         PipeSignal::kBlockedAndWaitedForByAThread, Sent::kToTheProgram, XWritesMade::kAsTheyCome, false,
+         "thread 1 from the test code 0 uid same; blocked 1; left 0"},
+        {"blocked on every thread and taken by a thread of its own after the start, one sent by another process "
+         "during an opening",
+         PipeSignal::kBlockedAndTakenByAThreadAfterTheStart, Sent::kToTheProgram, XWritesMade::kAsTheyCome, false,
+         "thread 1 from the test code 0 uid same; blocked 1; left 0"},
+        {"blocked on every thread and taken by a thread of its own after a start on another thread, one sent by "
+         "another process during an opening",
+         PipeSignal::kBlockedAndTakenByAThreadAfterTheStart, Sent::kToTheProgram, XWritesMade::kAsTheyCome, true,
+         "thread 1 from the test code 0 uid same; blocked 1; left 0"},
+        {"blocked on every thread and taken by a thread of its own after the start, one sent by another process "
+         "to the start's thread during an opening",
+         PipeSignal::kBlockedAndTakenByAThreadAfterTheStart, Sent::kToTheMainThread, XWritesMade::kAsTheyCome, false,
+         "thread 0; blocked 1; left 1 from the test code 0 uid same"},
+        {"blocked on every thread and taken by a thread of its own after the start, one sent by another process "
+         "during an opening, the openings' writes meeting their closed connections",
+         PipeSignal::kBlockedAndTakenByAThreadAfterTheStart, Sent::kToTheProgram, XWritesMade::kAfterTheServerClosed,
+         false, "thread 1 from the test code 0 uid same; blocked 1; left 0"},
     };
+    std::vector<std::unique_ptr<FakeXServer>> holding;
     std::vector<std::unique_ptr<RunningStart>> running;
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         StartSettings settings;
-        if (c.sent_during_an_opening) {
-            settings.openings = Openings{holding_path, -1};
+        if (c.sent != Sent::kNone) {
+            const std::string holding_path = (folders.dir.path() / ("holds" + std::to_string(i))).string();
+            holding.push_back(std::make_unique<FakeXServer>(holding_path, FakeXServerAnswer::kHoldsUntilLetGo));
+            ASSERT_TRUE(holding.back()->listening()) << c.name;
+            settings.openings = Openings{holding_path, -1, XSocketsTaken::kBoth, c.writes};
         } else {
-            settings.openings = Openings{closing_path, -1, XSocketsTaken::kBoth, XWritesMade::kAfterTheServerClosed};
+            holding.push_back(nullptr);
+            settings.openings = Openings{closing_path, -1, XSocketsTaken::kBoth, c.writes};
         }
         settings.driver = "x11";
-        settings.err_name = std::string("stderr ") + c.name;
-        settings.locks = (folders.dir.path() / (std::string("locks ") + c.name)).string();
+        settings.err_name = "stderr" + std::to_string(i);
+        settings.locks = (folders.dir.path() / ("locks" + std::to_string(i))).string();
         std::filesystem::create_directory(settings.locks);
-        settings.before = [setting = c.setting] { SetUpPipeSignal(setting); };
-        settings.after = PipeSignalFound;
+        settings.on_another_thread = c.on_another_thread;
+        if (c.setting == PipeSignal::kBlockedAndWaitedForByAThread ||
+            c.setting == PipeSignal::kBlockedAndTakenByAThreadAfterTheStart) {
+            const auto taker =
+                std::make_shared<PipeSignalTakerThread>(c.setting == PipeSignal::kBlockedAndWaitedForByAThread);
+            settings.before = [taker] { taker->Start(); };
+            settings.after = [taker] { return taker->Taken(); };
+        } else {
+            settings.before = [setting = c.setting] { SetUpPipeSignal(setting); };
+            settings.after = PipeSignalFound;
+        }
         running.push_back(std::make_unique<RunningStart>(display, folders, settings));
     }
     // The start's first connection is its first opening's, which waits then for the server's
     // answer: the signal is sent while it waits, and the server lets go of it once it is sent.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        if (!cases[i].sent_during_an_opening) continue;
-        ASSERT_TRUE(holding.WaitForConnection()) << cases[i].name;
-        ASSERT_EQ(kill(running[i]->pid(), SIGPIPE), 0) << cases[i].name;
-        holding.LetGo();
+        if (holding[i] == nullptr) continue;
+        ASSERT_TRUE(holding[i]->WaitForConnection()) << cases[i].name;
+        const pid_t pid = running[i]->pid();
+        if (cases[i].sent == Sent::kToTheMainThread) {
+            ASSERT_EQ(syscall(SYS_tgkill, pid, pid, SIGPIPE), 0) << cases[i].name;
+        } else {
+            ASSERT_EQ(kill(pid, SIGPIPE), 0) << cases[i].name;
+        }
+        holding[i]->LetGo();
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
