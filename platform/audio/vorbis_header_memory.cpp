@@ -13,6 +13,7 @@
 //     each mapping         B(3208)
 //     each mode            B(16)
 //     comments             B(vendor + 1) + B(8 (n + 1)) + B(4 (n + 1)) + B(length + 1) each
+//                          (VorbisCommentReading, as the packet's bytes come)
 //     libvorbisfile        320 a link (its tables of offsets, serials, lengths, infos and
 //                          comments, reallocated, and a serial list a link while it opens)
 //   decode tables, built at the set-up and kept (used entries u of each book, dimensions d):
@@ -31,6 +32,8 @@
 //     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
 //     and the sort's buffer)
 //   stack: 12u for the book being built (its sort's pointers and index)
+//   libogg's stream states (OggStreamGrowth): what the bytes and lacing values they hold at
+//     once make them grow to past their first sizes
 #include "platform/audio/vorbis_header_memory.h"
 
 #include <algorithm>
@@ -327,8 +330,8 @@ SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::
 class SetupRest {
 public:
     SetupRest(PacketBits& bits, const VorbisStreamShape& shape, const std::vector<BookShape>& books,
-              VorbisLinkMemory* memory)
-        : bits_(bits), shape_(shape), books_(books), memory_(memory) {}
+              VorbisLinkMemory* memory, VorbisModes* modes)
+        : bits_(bits), shape_(shape), books_(books), memory_(memory), modes_(modes) {}
 
     bool Read() {
         const long times = bits_.Read(6) + 1;
@@ -357,9 +360,10 @@ public:
         }
         const long modes = bits_.Read(6) + 1;
         if (modes <= 0) return false;
+        *modes_ = {static_cast<int>(modes), 0};
         for (long i = 0; i < modes; ++i) {
             memory_->kept += B(kModeBytes);
-            bits_.Read(1);  // block flag
+            if (bits_.Read(1) == 1) modes_->long_blocks |= std::uint64_t{1} << i;
             const long window = bits_.Read(16);
             const long transform = bits_.Read(16);
             const long mapping = bits_.Read(8);
@@ -543,6 +547,7 @@ private:
     const VorbisStreamShape& shape_;
     const std::vector<BookShape>& books_;
     VorbisLinkMemory* memory_;
+    VorbisModes* modes_;
     long floors_ = 0;
     long residues_ = 0;
     long maps_ = 0;
@@ -574,7 +579,7 @@ bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStr
 }
 
 SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
-                             const CodebookBounds& bounds, VorbisLinkMemory* memory) {
+                             const CodebookBounds& bounds, VorbisLinkMemory* memory, VorbisModes* modes) {
     if (!IsHeader(packet, bytes, 5)) return SetupReading::kUnreadable;
     PacketBits bits(packet, bytes);
     bits.Skip(7 * 8);
@@ -583,33 +588,131 @@ SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const Vorb
     std::vector<BookShape> books;
     const SetupReading codebooks = ReadCodebooks(bits, bounds, &books, &read);
     if (codebooks != SetupReading::kRead) return codebooks;
-    if (!SetupRest(bits, shape, books, &read).Read()) return SetupReading::kUnreadable;
+    VorbisModes read_modes;
+    if (!SetupRest(bits, shape, books, &read, &read_modes).Read()) return SetupReading::kUnreadable;
+    if (modes != nullptr) *modes = read_modes;
     memory->kept += read.kept;
     memory->decoding += read.decoding;
     memory->stack = std::max(memory->stack, read.stack);
     return SetupReading::kRead;
 }
 
-std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
-    std::uint64_t memory = kFileTablesOfALink;
-    if (!IsHeader(packet, bytes, 3)) return memory;
-    PacketBits bits(packet, bytes);
-    bits.Skip(7 * 8);
-    // (Lengths of 2^31 or more are refused; a read past the end gives -1.)
-    const long vendor = bits.Read(32);
-    if (vendor < 0 || vendor >= (1L << 31)) return memory;
-    memory += B(static_cast<std::uint64_t>(vendor) + 1);
-    bits.Skip(8 * static_cast<std::uint64_t>(vendor));
-    const long comments = bits.Read(32);
-    if (comments < 0 || comments >= (1L << 31) || static_cast<std::uint64_t>(comments) > bits.Left() / 32) return memory;
-    memory += B(8 * (static_cast<std::uint64_t>(comments) + 1)) + B(4 * (static_cast<std::uint64_t>(comments) + 1));
-    for (long i = 0; i < comments; ++i) {
-        const long length = bits.Read(32);
-        if (length < 0 || length >= (1L << 31)) return memory;
-        memory += B(static_cast<std::uint64_t>(length) + 1);
-        if (!bits.Skip(8 * static_cast<std::uint64_t>(length))) return memory;
+void VorbisCommentReading::Take(const unsigned char* bytes, std::uint64_t size) {
+    if (!started_) Enter(Field::kSignature, 7);
+    while (size > 0 && field_ != Field::kDone && field_ != Field::kRefused) {
+        switch (field_) {
+            case Field::kSignature:
+                signature_[7 - left_] = *bytes;
+                break;
+            case Field::kVendorLength:
+            case Field::kCount:
+            case Field::kLength:
+                value_ |= static_cast<std::uint32_t>(*bytes) << shift_;
+                shift_ += 8;
+                break;
+            case Field::kVendor:
+            case Field::kComment: {
+                const std::uint64_t skipped = std::min(left_, size);
+                bytes += skipped;
+                size -= skipped;
+                left_ -= skipped;
+                taken_ += skipped;
+                if (left_ == 0) FieldRead();
+                continue;
+            }
+            case Field::kFraming:
+                framed_ = (*bytes & 1) != 0;
+                break;
+            case Field::kDone:
+            case Field::kRefused:
+                break;
+        }
+        ++bytes;
+        --size;
+        ++taken_;
+        if (--left_ == 0) FieldRead();
     }
-    return memory;
+}
+
+bool VorbisCommentReading::Readable() const { return field_ == Field::kDone && framed_; }
+
+void VorbisCommentReading::Enter(Field field, std::uint64_t bytes) {
+    if (!started_) {
+        started_ = true;
+        memory_ = kFileTablesOfALink;
+    }
+    field_ = field;
+    left_ = bytes;
+    value_ = 0;
+    shift_ = 0;
+    // (A string of no bytes is read at once.)
+    if (left_ == 0 && (field == Field::kVendor || field == Field::kComment)) FieldRead();
+}
+
+// The library reads each length as a signed 32-bit number and refuses a negative one before
+// it allocates anything for it.
+void VorbisCommentReading::FieldRead() {
+    constexpr std::uint32_t kMostLength = 0x7FFFFFFF;
+    switch (field_) {
+        case Field::kSignature:
+            if (std::memcmp(signature_, "\x03vorbis", 7) != 0) break;
+            return Enter(Field::kVendorLength, 4);
+        case Field::kVendorLength:
+            if (value_ > kMostLength) break;
+            memory_ += B(std::uint64_t{value_} + 1);
+            return Enter(Field::kVendor, value_);
+        case Field::kVendor:
+            return Enter(Field::kCount, 4);
+        case Field::kCount:
+            if (value_ > kMostLength) break;
+            comments_left_ = value_;
+            memory_ += B(8 * (std::uint64_t{value_} + 1)) + B(4 * (std::uint64_t{value_} + 1));
+            return comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
+        case Field::kLength:
+            if (value_ > kMostLength) break;
+            memory_ += B(std::uint64_t{value_} + 1);
+            return Enter(Field::kComment, value_);
+        case Field::kComment:
+            return --comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
+        case Field::kFraming:
+            field_ = Field::kDone;
+            return;
+        case Field::kDone:
+        case Field::kRefused:
+            return;
+    }
+    field_ = Field::kRefused;
+    left_ = 0;
+}
+
+std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
+    VorbisCommentReading reading;
+    reading.Take(packet, bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0);
+    return std::max(reading.Memory(), kFileTablesOfALink);
+}
+
+std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
+    constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
+    const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
+    const std::uint64_t segments =
+        fill.segments < kFirstSegments ? kFirstSegments : fill.segments + fill.page_segments + 1 + 32;
+    // (The lacing values are kept twice: an int and a 64-bit granule position each.)
+    return B(bytes) - B(kFirstBytes) + B(4 * segments) - B(4 * kFirstSegments) + B(8 * segments) -
+           B(8 * kFirstSegments);
+}
+
+bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size) {
+    if (modes.count <= 0 || size == 0) return false;
+    const std::uint64_t bits = std::min<std::uint64_t>(size, 2) * 8;
+    const unsigned window = bytes[0] | (size > 1 ? unsigned{bytes[1]} << 8 : 0u);
+    if ((window & 1) != 0) return false;  // no audio packet: passed over
+    const int mode_bits = BitsOf(modes.count - 1);
+    // Too short for its mode, or a mode the setup does not have: the size check refuses it,
+    // and the seek passes over it.
+    if (1 + static_cast<std::uint64_t>(mode_bits) > bits) return false;
+    const unsigned mode = (window >> 1) & ((1u << mode_bits) - 1);
+    if (mode >= static_cast<unsigned>(modes.count) || ((modes.long_blocks >> mode) & 1) == 0) return false;
+    return 3 + static_cast<std::uint64_t>(mode_bits) > bits;
 }
 
 }  // namespace audio

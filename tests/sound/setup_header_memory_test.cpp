@@ -107,11 +107,15 @@ std::optional<Headers> WithBudgetResidues(const std::optional<BudgetBooks>& book
 }
 
 // What the check holds to the link's figure: the heap of the setup header's reading, decode
-// tables and decoder; 0 when it is not read.
+// tables and decoder, and of the comment header's reading (with the link's share of the
+// library's tables); 0 when the setup header is not read. (The headers are small enough for
+// libogg's stream to hold them at its first size.)
 std::uint64_t BudgetLinkCount(const std::optional<Headers>& headers) {
     if (!headers) return 0;
     const std::optional<audio::VorbisLinkMemory> memory = SetupHeaderMemory(*headers);
-    return memory ? memory->kept + memory->decoding : 0;
+    return memory ? memory->kept + memory->decoding +
+                        audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()))
+                  : 0;
 }
 
 // The mono 8 kHz tone with the books above and residues of them that bring what the check
