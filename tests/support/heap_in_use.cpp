@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdlib>
 
+// The functions that count are left out of ThreadSanitizer's instrumentation: its runtime
+// calls the hooks below, and the realloc below is called as the runtime starts a thread,
+// before the thread's state is set up for instrumented code.
+#define HEAP_COUNTING __attribute__((no_sanitize("thread")))
+
 namespace {
 
 // The count the peak follows (the bytes in use, as the header says they are counted), the
@@ -13,14 +18,14 @@ constinit std::atomic<std::int64_t> counted{0};
 constinit std::atomic<std::int64_t> peak{0};
 constinit std::atomic<std::int64_t> peak_base{0};
 
-void Raise(std::int64_t bytes) {
+HEAP_COUNTING void Raise(std::int64_t bytes) {
     const std::int64_t now = counted.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     std::int64_t most = peak.load(std::memory_order_relaxed);
     while (now > most && !peak.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
     }
 }
 
-void Lower(std::int64_t bytes) { counted.fetch_sub(bytes, std::memory_order_relaxed); }
+HEAP_COUNTING void Lower(std::int64_t bytes) { counted.fetch_sub(bytes, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -53,7 +58,7 @@ namespace {
 
 // The usable size the C library's allocator gives a block of the size asked for: the
 // request and its 8-byte header rounded up to 16 bytes, 32 at least, less the header.
-std::int64_t UsableSize(const volatile void* block) {
+HEAP_COUNTING std::int64_t UsableSize(const volatile void* block) {
     const std::size_t asked = __sanitizer_get_allocated_size(block);
     const std::size_t chunk = (asked + 8 + 15) / 16 * 16;
     return static_cast<std::int64_t>((chunk < 32 ? 32 : chunk) - 8);
@@ -65,13 +70,13 @@ std::int64_t UsableSize(const volatile void* block) {
 constinit thread_local bool in_realloc = false;
 constinit thread_local std::int64_t held_back = 0;
 
-void BlockHandedOut(const volatile void* block, std::size_t) {
+HEAP_COUNTING void BlockHandedOut(const volatile void* block, std::size_t) {
     // (The size passed is not always the block's: ThreadSanitizer's reallocarray passes the
     // count of elements.)
     if (block != nullptr) Raise(UsableSize(block));
 }
 
-void BlockTakenBack(const volatile void* block) {
+HEAP_COUNTING void BlockTakenBack(const volatile void* block) {
     if (block == nullptr) return;
     if (in_realloc) {
         held_back += UsableSize(block);
@@ -95,7 +100,7 @@ extern "C" void* __interceptor_realloc(void* block, std::size_t size);
 
 extern "C" {
 
-void* realloc(void* block, std::size_t size) noexcept {
+HEAP_COUNTING void* realloc(void* block, std::size_t size) noexcept {
     in_realloc = true;
     void* moved = __interceptor_realloc(block, size);
     in_realloc = false;
@@ -106,7 +111,7 @@ void* realloc(void* block, std::size_t size) noexcept {
     return moved;
 }
 
-void* reallocarray(void* block, std::size_t count, std::size_t size) noexcept {
+HEAP_COUNTING void* reallocarray(void* block, std::size_t count, std::size_t size) noexcept {
     std::size_t bytes = 0;
     if (__builtin_mul_overflow(count, size, &bytes)) {
         errno = ENOMEM;
