@@ -480,24 +480,23 @@ inline int HeaderTheLibraryRefuses(const Headers& headers) {
     return refused;
 }
 
-// The most heap in use above where it stood, while the platform's reader opens `file` and
-// reads it through, sampled after the open and after each read; nullopt when it is refused
-// or a read fails.
+// The most heap in use at once above where it stood, while the platform's reader opens `file`
+// and reads it through (inside the open and each read, up to the close); nullopt when it is
+// refused or a read fails.
 inline std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
     std::vector<char> buffer(65536);
-    const std::int64_t before = HeapBytesInUse();
     OggMemorySource source{&file, 0};
+    ResetHeapPeak();
     OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
     if (reader == nullptr) return std::nullopt;
-    std::int64_t most = HeapBytesInUse() - before;
     long got = 0;
     int link = 0;
     while ((got = OggVorbisRead(reader, buffer.data(), static_cast<int>(buffer.size()), &link)) > 0) {
-        most = std::max(most, HeapBytesInUse() - before);
     }
+    const std::int64_t most = HeapPeakSinceReset();
     OggVorbisClose(reader);
     if (got < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
+    return static_cast<std::uint64_t>(most);
 }
 
 // A tone of `frames` in each of `channels` (channel c a sine of `step` × (c + 1) radians a
