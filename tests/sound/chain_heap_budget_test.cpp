@@ -37,21 +37,6 @@ Bytes BudgetTone(int channels, int rate, float quality, int frames) {
     return EncodedTone(channels, rate, quality, frames, 0.05, 0);
 }
 
-// `copies` of a one-link file, each under a serial number of its own, as a chain of one
-// encoder's files is.
-Bytes ChainOfCopies(const Bytes& link, int copies) {
-    Bytes out;
-    out.reserve(link.size() * static_cast<std::size_t>(copies));
-    for (int n = 0; n < copies; ++n) {
-        const std::size_t start = out.size();
-        out.insert(out.end(), link.begin(), link.end());
-        for (std::size_t at = start; at < out.size(); at += OggPageBytes(out, at)) {
-            SetOggSerial(out, at, 0x42554400u + static_cast<std::uint32_t>(n));
-        }
-    }
-    return out;
-}
-
 // The mono 8 kHz link with books added after its own (ordered lengths of a complete prefix
 // code): books of 65,536 entries and none or a lookup table of type 1 (16 dimensions, 1 value
 // stored), that bring its setup header to 262,144 entries and 1,048,576 values.

@@ -1,8 +1,9 @@
 // The setup header's codebooks and residues for the sound tests, read and written bit by bit
 // (least significant bit of each byte first, as Vorbis packs them): the codebooks walked,
 // length tables and whole codebooks written, codebooks added after a setup header's own,
-// residues found and added after its own, and a one-link file's header packets read and put
-// back in new pages, and what the check counts for a setup header. Relies on libogg.
+// residues found and added after its own, a one-link file's header packets read and put back
+// in new pages (as the encoder pages them, or in pages of a given size), a chain of copies
+// of a one-link file, and what the check counts for a setup header. Relies on libogg.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -443,6 +444,61 @@ inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
     ogg_stream_clear(&stream);
     if (pages != 2) return {};
     out.insert(out.end(), file.begin() + static_cast<long>(starts[2]), file.end());
+    return out;
+}
+
+// The one-link file whose three header packets are `headers`' (of any size), paged by libogg:
+// the identification header alone on the first page, then the comment and setup headers in
+// pages of `page_bytes` or a little more (the last one shorter); the audio pages after them
+// as they were, numbered on from the header pages (their CRCs made right again). Empty when
+// the file has no third page.
+inline Bytes FileWithHeadersInPages(const Bytes& file, const Headers& headers, long page_bytes) {
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    if (starts.size() < 3) return {};
+    std::uint32_t serial = 0;
+    for (std::size_t i = 0; i < 4; ++i) serial |= static_cast<std::uint32_t>(file[kOggSerialAt + i]) << (8 * i);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, static_cast<int>(serial));
+    Bytes out;
+    std::uint32_t pages = 0;
+    ogg_page page;
+    const auto put = [&] {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+        ++pages;
+    };
+    const Bytes* packets[3] = {&headers.identification, &headers.comment, &headers.setup};
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet = HeaderPacket(*packets[i], i);
+        ogg_stream_packetin(&stream, &packet);
+        if (i == 0) {
+            while (ogg_stream_flush(&stream, &page) != 0) put();
+        }
+    }
+    while (ogg_stream_flush_fill(&stream, &page, static_cast<int>(page_bytes)) != 0) put();
+    ogg_stream_clear(&stream);
+    for (std::size_t p = 2; p < starts.size(); ++p, ++pages) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), file.begin() + static_cast<long>(starts[p]),
+                   file.begin() + static_cast<long>(starts[p] + OggPageBytes(file, starts[p])));
+        for (std::size_t i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(pages >> (8 * i));
+        SetOggPageCrc(out, at);
+    }
+    return out;
+}
+
+// `copies` of a one-link file, each under a serial number of its own, as a chain of one
+// encoder's files is.
+inline Bytes ChainOfCopies(const Bytes& link, int copies) {
+    Bytes out;
+    out.reserve(link.size() * static_cast<std::size_t>(copies));
+    for (int n = 0; n < copies; ++n) {
+        const std::size_t start = out.size();
+        out.insert(out.end(), link.begin(), link.end());
+        for (std::size_t at = start; at < out.size(); at += OggPageBytes(out, at)) {
+            SetOggSerial(out, at, 0x42554400u + static_cast<std::uint32_t>(n));
+        }
+    }
     return out;
 }
 
