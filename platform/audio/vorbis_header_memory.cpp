@@ -44,6 +44,8 @@ namespace audio {
 namespace {
 
 constexpr std::uint64_t B(std::uint64_t bytes) { return (bytes + 15) / 16 * 16 + 16; }
+// libvorbis's block storage hands out multiples of 8 bytes.
+constexpr std::uint64_t Align8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
 
 constexpr long kCodebookSync = 0x564342;
 
@@ -350,7 +352,7 @@ public:
         if (residues_ <= 0) return false;
         for (long i = 0; i < residues_; ++i) {
             const long type = bits_.Read(16);
-            if (type < 0 || type >= kResidueTypes || !Residue()) return false;
+            if (type < 0 || type >= kResidueTypes || !Residue(type)) return false;
         }
         maps_ = bits_.Read(6) + 1;
         if (maps_ <= 0) return false;
@@ -363,11 +365,13 @@ public:
         *modes_ = {static_cast<int>(modes), 0};
         for (long i = 0; i < modes; ++i) {
             memory_->kept += B(kModeBytes);
-            if (bits_.Read(1) == 1) modes_->long_blocks |= std::uint64_t{1} << i;
+            const bool long_blocks = bits_.Read(1) == 1;
+            if (long_blocks) modes_->long_blocks |= std::uint64_t{1} << i;
             const long window = bits_.Read(16);
             const long transform = bits_.Read(16);
             const long mapping = bits_.Read(8);
             if (window >= kWindowTypes || transform >= kWindowTypes || mapping >= maps_ || mapping < 0) return false;
+            mode_mappings_[long_blocks ? 1 : 0].push_back(mapping);
         }
         if (bits_.Read(1) != 1) return false;
         Decoder();
@@ -441,11 +445,11 @@ private:
         return true;
     }
 
-    bool Residue() {
+    bool Residue(long type) {
         memory_->kept += B(kResidueBytes);
-        bits_.Read(24);  // begin
-        bits_.Read(24);  // end
-        bits_.Read(24);  // grouping
+        const long begin = bits_.Read(24);
+        const long end = bits_.Read(24);
+        const long grouping = bits_.Read(24) + 1;
         const long partitions = bits_.Read(6) + 1;
         const long group_book = bits_.Read(8);
         if (group_book < 0) return false;
@@ -487,6 +491,7 @@ private:
         }
         memory_->decoding += B(kResidueLookBytes) + B(8 * static_cast<std::uint64_t>(partitions)) + stages_memory +
                              B(8 * values) + values * B(4 * static_cast<std::uint64_t>(dimensions));
+        residues_read_.push_back({type, begin, end, grouping, dimensions});
         return true;
     }
 
@@ -514,11 +519,15 @@ private:
             }
         }
         if (bits_.Read(2) != 0) return false;
+        std::vector<Submap> mapping(static_cast<std::size_t>(submaps));
         if (submaps > 1) {
             for (long i = 0; i < channels; ++i) {
                 const long submap = bits_.Read(4);
                 if (submap >= submaps || submap < 0) return false;
+                ++mapping[static_cast<std::size_t>(submap)].channels;
             }
+        } else {
+            mapping[0].channels = channels;
         }
         for (long i = 0; i < submaps; ++i) {
             bits_.Read(8);  // time submap
@@ -526,8 +535,42 @@ private:
             if (floor >= floors_ || floor < 0) return false;
             const long residue = bits_.Read(8);
             if (residue >= residues_ || residue < 0) return false;
+            mapping[static_cast<std::size_t>(i)].residue = residue;
         }
+        mappings_.push_back(std::move(mapping));
         return true;
+    }
+
+    // The bytes a packet of `block` samples asks of the block's storage, beyond its PCM: each
+    // channel's floor (the largest floor's memo), and the partition words of its mapping's
+    // residues, each rounded up to 8 bytes as the storage hands them out (every channel taken
+    // to be one the residue decodes); the most of any mode of that block size, 0 where none has
+    // it. Into `allocations`, the most pieces of storage a packet asks for, and into `largest`,
+    // the largest piece of them.
+    std::uint64_t PacketExtras(std::uint64_t block, int flag, std::uint64_t* allocations, std::uint64_t* largest) const {
+        const auto c = static_cast<std::uint64_t>(shape_.channels);
+        std::uint64_t most = 0;
+        for (const long index : mode_mappings_[flag]) {
+            std::uint64_t words = 0;
+            std::uint64_t pieces = 1 + 2 * c;  // the PCM's table and each channel's, and floor
+            for (const Submap& submap : mappings_[static_cast<std::size_t>(index)]) {
+                const ResidueBounds& r = residues_read_[static_cast<std::size_t>(submap.residue)];
+                const auto channels = static_cast<std::uint64_t>(submap.channels);
+                // (Type 2 decodes the submap's channels interleaved, as one vector.)
+                const std::uint64_t half = r.type == 2 ? block * channels / 2 : block / 2;
+                const std::uint64_t end = std::min(static_cast<std::uint64_t>(r.end), half);
+                if (end <= static_cast<std::uint64_t>(r.begin)) continue;
+                const std::uint64_t partitions = (end - static_cast<std::uint64_t>(r.begin)) / static_cast<std::uint64_t>(r.grouping);
+                const std::uint64_t partition_words =
+                    Align8(8 * ((partitions + static_cast<std::uint64_t>(r.dimensions) - 1) / static_cast<std::uint64_t>(r.dimensions)));
+                words += r.type == 2 ? partition_words : channels * partition_words;
+                pieces += r.type == 2 ? 1 : channels;
+                *largest = std::max(*largest, partition_words);
+            }
+            most = std::max(most, words);
+            *allocations = std::max(*allocations, pieces);
+        }
+        return mode_mappings_[flag].empty() ? 0 : c * Align8(floor_memo_) + most;
     }
 
     // The decoder's state, transform tables, PCM buffers, tables of looks and block storage.
@@ -539,8 +582,39 @@ private:
         d += B(kDecoderStateBytes) + 2 * B(8) + 2 * B(kTransformBytes) + B(s) + B(5 * s) + B(l) + B(5 * l);
         d += 2 * B(8 * c) + c * B(4 * l);
         d += B(8 * static_cast<std::uint64_t>(floors_)) + B(8 * static_cast<std::uint64_t>(residues_));
-        const std::uint64_t packet = 8 * c + c * (4 * l + 8) + c * ((floor_memo_ + 7) / 8 * 8) + 4 * c * l + 256;
-        d += 2 * packet + (3 * c + 24) * 2 * B(16);
+        d += BlockStorage();
+    }
+
+    // The block's storage, which each packet's decode takes its PCM, floors' memos and
+    // residues' partition words from: one allocation, grown to what the largest packet so far
+    // took. A packet that needs more keeps the old one while it takes each piece it still
+    // needs as an allocation of its own (with a link of 16 bytes to free it by), and the
+    // pieces are made one allocation once it is decoded. Where the old storage held a packet
+    // of the block size at hand, its PCM fits and only the extras are taken anew; a long
+    // packet after short ones takes all its storage anew beside theirs. The pieces are made
+    // one by growing the last of them to the whole, which may take a copy: the whole and that
+    // piece at once.
+    std::uint64_t BlockStorage() const {
+        const auto c = static_cast<std::uint64_t>(shape_.channels);
+        const std::uint64_t sizes[2] = {static_cast<std::uint64_t>(shape_.short_block),
+                                        static_cast<std::uint64_t>(shape_.long_block)};
+        std::uint64_t extras[2] = {};
+        std::uint64_t used[2] = {};  // 0 where no mode has the block size
+        std::uint64_t allocations = 0;
+        std::uint64_t most = 0;
+        for (int flag = 0; flag < 2; ++flag) {
+            if (mode_mappings_[flag].empty()) continue;
+            std::uint64_t largest = std::max({Align8(8 * c), Align8(4 * sizes[flag]), Align8(floor_memo_)});
+            extras[flag] = PacketExtras(sizes[flag], flag, &allocations, &largest);
+            used[flag] = Align8(8 * c) + c * Align8(4 * sizes[flag]) + extras[flag];
+            most = std::max(most, used[flag] + largest);
+        }
+        if (sizes[0] == sizes[1]) {
+            most = std::max(most, std::max(used[0], used[1]) + std::max(extras[0], extras[1]));
+        } else {
+            most = std::max({most, used[1] + std::max(used[0], extras[1]), used[0] + extras[0]});
+        }
+        return B(most) + allocations * (16 + B(16));
     }
 
     PacketBits& bits_;
@@ -552,6 +626,18 @@ private:
     long residues_ = 0;
     long maps_ = 0;
     std::uint64_t floor_memo_ = 0;  // the most bytes a floor keeps for a channel while a packet decodes
+    // What a packet's decode takes of the block's storage depends on: each residue's bounds,
+    // each mapping's submaps, and the mappings of the modes of short (0) and long (1) blocks.
+    struct ResidueBounds {
+        long type, begin, end, grouping, dimensions;
+    };
+    struct Submap {
+        long residue = 0;
+        long channels = 0;
+    };
+    std::vector<ResidueBounds> residues_read_;
+    std::vector<std::vector<Submap>> mappings_;
+    std::vector<long> mode_mappings_[2];
 };
 
 bool IsHeader(const unsigned char* packet, long bytes, int type) {
@@ -691,12 +777,20 @@ std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
     return std::max(reading.Memory(), kFileTablesOfALink);
 }
 
+// A libogg stream state's first sizes.
+constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
+
+std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
+    constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
+    // (The lacing values are kept twice: an int and a 64-bit granule position each.)
+    const std::uint64_t stream = B(kFirstBytes) + B(4 * kFirstSegments) + B(8 * kFirstSegments);
+    return 2 * stream + B(largest_page + kReadBytes + kSyncSlack);
+}
+
 std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
-    constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
     const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
     const std::uint64_t segments =
         fill.segments < kFirstSegments ? kFirstSegments : fill.segments + fill.page_segments + 1 + 32;
-    // (The lacing values are kept twice: an int and a 64-bit granule position each.)
     return B(bytes) - B(kFirstBytes) + B(4 * segments) - B(4 * kFirstSegments) + B(8 * segments) -
            B(8 * kFirstSegments);
 }

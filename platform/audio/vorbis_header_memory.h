@@ -73,10 +73,11 @@ enum class SetupReading {
 SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
                              const CodebookBounds& bounds, VorbisLinkMemory* memory, VorbisModes* modes = nullptr);
 
-// The heap libvorbisfile and libogg take for an open file whatever its headers: the file's
-// record, libogg's page buffer (a read of 64 KiB and the page it ends in), and its stream
-// state and a seek's working stream at their first sizes.
-inline constexpr std::uint64_t kVorbisOpenFileHeap = 100 << 10;
+// The heap libvorbisfile and libogg take for an open file whatever its headers: its libogg
+// stream and a seek's working stream at their first sizes (16 KiB of bytes and 1,024 lacing
+// values each), and its page buffer, which grows to hold the largest page (`largest_page`
+// bytes, header and body) and a read of 2 KiB with 4 KiB more.
+std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page);
 
 // The heap libvorbis takes while it reads a comment header, worked out from the packet's
 // bytes as they come, before any of it reaches the library. The library allocates the vendor

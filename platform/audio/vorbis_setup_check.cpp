@@ -53,7 +53,10 @@ public:
         while (true) {
             const long got = ogg_sync_pageseek(&sync_, page);
             consumed_ += got > 0 ? got : -got;
-            if (got > 0) return true;
+            if (got > 0) {
+                largest_page_ = std::max(largest_page_, got);
+                return true;
+            }
             if (got < 0) {
                 *skipped -= got;
                 if (*skipped >= max_skip) return false;
@@ -77,6 +80,8 @@ public:
     // The bytes from the source's position where the reader started to the end of the last
     // page found (or the bytes skipped after it).
     long Consumed() const { return consumed_; }
+    // The bytes of the largest page found (header and body).
+    long LargestPage() const { return largest_page_; }
 
 private:
     static constexpr long kReadBytes = 4096;
@@ -85,6 +90,7 @@ private:
     ogg_sync_state sync_;
     bool at_end_ = false;
     long consumed_ = 0;
+    long largest_page_ = 0;
 };
 
 // The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
@@ -538,21 +544,24 @@ private:
 };
 
 // The heap the library keeps for the headers of all of a file's links, with the most that one
-// link's decoder and the file's libogg streams take besides: at most kMostFileHeap.
+// link's decoder and the file's libogg streams take besides, and the open file's own (its page
+// buffer holds the largest page of those `pages` found): at most kMostFileHeap.
 class FileHeadersHeap {
 public:
-    bool Add(const VorbisLinkMemory& link) {
+    bool Add(const VorbisLinkMemory& link, const OggPageReader& pages) {
         kept_ += link.kept;
         decoding_ = std::max(decoding_, link.decoding);
         stream_ = std::max(stream_, link.stream);
+        largest_page_ = std::max(largest_page_, static_cast<std::uint64_t>(pages.LargestPage()));
         return Total() <= kMostFileHeap;
     }
-    std::uint64_t Total() const { return kept_ + decoding_ + stream_; }
+    std::uint64_t Total() const { return VorbisOpenFileHeap(largest_page_) + kept_ + decoding_ + stream_; }
 
 private:
-    std::uint64_t kept_ = kVorbisOpenFileHeap;
+    std::uint64_t kept_ = 0;
     std::uint64_t decoding_ = 0;
     std::uint64_t stream_ = 0;
+    std::uint64_t largest_page_ = 0;
 };
 
 // The first page may come after at most kMaxBytesBeforePage - 1 bytes that are no page; after
@@ -574,7 +583,7 @@ bool OneLinksPagesDecodable(OggPageReader* pages, LinkHeaders* link, FileHeaders
         if (BytesSkippedBetweenPages(true, skipped)) return false;
         if (!link->Take(&page)) return false;
     }
-    return heap->Add(link->Memory()) && pages->AtEnd();
+    return heap->Add(link->Memory(), *pages) && pages->AtEnd();
 }
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -600,7 +609,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
             if (!checked && !link.Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
             if (links > 1 && !link.Positioned()) return false;
-            if (!heap->Add(link.Memory())) return false;
+            if (!heap->Add(link.Memory(), *pages)) return false;
             link.Reset();
             ++links;
             checked = false;
@@ -614,7 +623,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
         }
     }
     if (!checked && !link.Decodable()) return false;
-    if (!heap->Add(link.Memory())) return false;
+    if (!heap->Add(link.Memory(), *pages)) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
     return !damaged && pages->AtEnd();
@@ -677,7 +686,7 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks, st
         if (one_link) {
             OggPageReader rest(source, callbacks);
             decodable = callbacks.seek(source, back + pages.Consumed(), SEEK_SET) == 0 &&
-                        OneLinksPagesDecodable(&rest, &first, &heap);
+                        heap.Add({}, pages) && OneLinksPagesDecodable(&rest, &first, &heap);
         } else if (found != FirstLink::kRefused && callbacks.seek(source, back, SEEK_SET) == 0) {
             RecentPackets checked_pairs;
             OggPageReader all(source, callbacks);

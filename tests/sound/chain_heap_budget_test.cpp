@@ -71,10 +71,16 @@ Bytes LinkAtTheBounds() {
 }
 
 // What the check counts for a file of `copies` of `link` and then `last` (one-link files):
-// the open file's heap, every link's kept heap (its setup and comment headers') and the most
-// one link's decoder takes; 0 when a link's headers are not read.
+// the open file's heap (its page buffer holding the largest page), every link's kept heap (its
+// setup and comment headers') and the most one link's decoder takes (the headers are small
+// enough for libogg's streams to hold at their first sizes); 0 when a link's headers are not
+// read.
 std::uint64_t BudgetFileCount(const Bytes& link, int copies, const Bytes& last) {
-    std::uint64_t kept = audio::kVorbisOpenFileHeap;
+    std::size_t largest_page = 0;
+    for (const Bytes* file : {&link, &last}) {
+        for (const std::size_t at : OggPageStarts(*file)) largest_page = std::max(largest_page, OggPageBytes(*file, at));
+    }
+    std::uint64_t kept = audio::VorbisOpenFileHeap(largest_page);
     std::uint64_t decoding = 0;
     for (const auto& [file, times] : {std::pair<const Bytes*, int>{&link, copies}, {&last, 1}}) {
         const std::optional<Headers> headers = ReadHeaders(*file);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
@@ -205,13 +206,11 @@ TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Files, LargeGroupBook, ::testing::ValuesIn(kGroupBookCases),
                          [](const ::testing::TestParamInfo<GroupBookCase>& info) { return std::string(info.param.name); });
 
-// What the check counts for a one-link file: its headers', and the open file's own.
+// What the check counts for a file it passes; 0 for one it refuses.
 std::uint64_t CountedHeap(const Bytes& file) {
-    const std::optional<Headers> headers = ReadHeaders(file);
-    const std::optional<audio::VorbisLinkMemory> memory = headers ? SetupHeaderMemory(*headers) : std::nullopt;
-    if (!memory) return 0;
-    return audio::kVorbisOpenFileHeap + memory->kept + memory->decoding +
-           audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()));
+    OggMemorySource source{&file, 0};
+    std::uint64_t counted = 0;
+    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks, &counted) ? counted : 0;
 }
 
 // The encoder's files of a few settings and the file of two residues of the large book:
