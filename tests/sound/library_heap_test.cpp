@@ -6,8 +6,9 @@
 // the count as far as it can: 64 floors of type 1 in blocks of 8,192 samples and in blocks of
 // 64, 64 floors of type 0 (each of which maps a long block's frequencies to its scale the
 // first time a packet of that block size uses it: a file whose 64 modes each use one of
-// them), 64 residues, 100,000 empty comments, one comment of 4 MiB over pages of 4 KiB (as
-// taggers write it), and a chain of 50 links. Each case reports the peak, the count, their
+// them), 64 residues, a page of some 60,000 bytes (the library's page buffer and stream grow
+// to hold it), 100,000 empty comments, one comment of 4 MiB over pages of 4 KiB (as taggers
+// write it), and a chain of 50 links. Each case reports the peak, the count, their
 // ratio, and the share of the count that its item takes (what the count grows by from the
 // file without it, whose peak and count it reports too).
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ struct MadeStreamShape {
     int modes;
     int short_bits;  // blocks of 2^short_bits and 2^long_bits samples
     int long_bits;
+    int comment_bytes = 0;  // one comment of this many bytes, where not 0
 };
 
 constexpr int kMadeStreamSerial = 0x4d414445;
@@ -218,7 +220,10 @@ Bytes MadeStream(const MadeStreamShape& shape) {
             out.insert(out.end(), page.body, page.body + page.body_len);
         }
     };
-    const Bytes headers[3] = {MadeIdentification(shape), HeapCaseComments({}), MadeSetup(shape)};
+    const std::vector<std::string> comments =
+        shape.comment_bytes != 0 ? std::vector<std::string>{std::string(static_cast<std::size_t>(shape.comment_bytes), 'c')}
+                                 : std::vector<std::string>{};
+    const Bytes headers[3] = {MadeIdentification(shape), HeapCaseComments(comments), MadeSetup(shape)};
     for (int i = 0; i < 3; ++i) {
         ogg_packet packet = HeaderPacket(headers[i], i);
         ogg_stream_packetin(&stream, &packet);
@@ -248,10 +253,14 @@ constexpr MadeStreamShape kFloors1In8192 = {1, 64, 1, 1, 6, 13};
 constexpr MadeStreamShape kFloors1In64 = {1, 64, 1, 1, 6, 6};
 constexpr MadeStreamShape kFloors0 = {0, 64, 1, 64, 6, 13};
 constexpr MadeStreamShape kResidues = {1, 1, 64, 1, 6, 6};
+// A comment that makes the page of the comment and setup headers some 60,000 bytes: the
+// library's page buffer grows to hold the page, and its stream to hold the packet.
+constexpr MadeStreamShape kLargePage = {1, 1, 1, 1, 6, 6, 60000};
 
-// The shape with one floor, residue and mode.
+// The shape with one floor, residue and mode, and no comment.
 MadeStreamShape WithOneOfEach(MadeStreamShape shape) {
     shape.floors = shape.residues = shape.modes = 1;
+    shape.comment_bytes = 0;
     return shape;
 }
 
@@ -271,6 +280,7 @@ const LibraryHeapCase kLibraryHeapCases[] = {
     {"SixtyFourFloorsOfType0UsedByLongBlocks", [] { return MadeStream(kFloors0); },
      [] { return MadeStream(WithOneOfEach(kFloors0)); }},
     {"SixtyFourResidues", [] { return MadeStream(kResidues); }, [] { return MadeStream(WithOneOfEach(kResidues)); }},
+    {"APageOf60000Bytes", [] { return MadeStream(kLargePage); }, [] { return MadeStream(WithOneOfEach(kLargePage)); }},
     {"HundredThousandEmptyComments", &HundredThousandEmptyComments, &HeapCaseTone},
     {"OneFourMiBCommentOverPagesOf4KiB", &OneFourMiBComment, &HeapCaseTone},
     {"ChainOfFiftyLinks", &ChainOfFiftyLinks, &HeapCaseTone},
