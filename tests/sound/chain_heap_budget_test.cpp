@@ -7,8 +7,6 @@
 // whose lookup book and vendor string bring what the check counts for the file to 64 MiB
 // exactly load too; 16 bytes more are refused. A chain of 200 encoder links at the highest
 // quality, stereo at 96 kHz, loads.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,8 +20,6 @@
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
-#include "tests/support/child_under_x.h"
-#include "tests/support/engine_session.h"
 #include "tests/support/heap_in_use.h"
 
 namespace sound_test {
@@ -145,18 +141,6 @@ Bytes LinkToFileHeap(const Bytes& link, int copies, std::uint64_t heap) {
     return last;
 }
 
-// The load through the public entry in a child, with a sound device: "-1", or "handle
-// <frames>" for a handle that plays; "status <n>" when the child did not reach its end.
-std::string LoadChainInAChild(const Bytes& file) {
-    engine_test::EngineSession session;
-    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
-    const std::string result_path = (session.dir().path() / "result").string();
-    const int status =
-        RunInChild([&] { return LoadSoundAndWriteResult("sound.ogg", true, result_path); }, kChildWithExitChecks);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "status " + std::to_string(status);
-    return session.dir().ReadFile("result");
-}
-
 struct BudgetCase {
     const char* name;
     int links;           // at the bounds
@@ -189,7 +173,7 @@ TEST_P(ChainHeapBudget, TheChainLoadsWithinTheBudgetOrIsRefused) {
         file.insert(file.end(), last.begin(), last.end());
         ++links;
     }
-    EXPECT_EQ(LoadChainInAChild(file), c.loads ? "handle " + std::to_string(links * kBudgetLinkFrames) : "-1");
+    EXPECT_EQ(LoadOnceInAChild(file), c.loads ? "handle " + std::to_string(links * kBudgetLinkFrames) : "-1");
     const std::optional<std::uint64_t> heap = HeapOfReadingThrough(file);
     EXPECT_EQ(heap.has_value(), c.loads);
     if (heap) {
@@ -205,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ChainHeapBudget, ::testing::ValuesIn(kBudgetCase
 TEST(ChainHeapBudgetOfEncoderLinks, TwoHundredLinksAtTheHighestQualityLoad) {
     const Bytes link = BudgetTone(2, 96000, 1.0f, 2048);
     ASSERT_FALSE(link.empty());
-    EXPECT_EQ(LoadChainInAChild(ChainOfCopies(link, 200)), "handle 409600");
+    EXPECT_EQ(LoadOnceInAChild(ChainOfCopies(link, 200)), "handle 409600");
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 // check counts for a setup header to 16 MiB exactly: that file loads, and one of 16 bytes more
 // is refused. A file that passes makes the library take no more heap than that while it is
 // opened and read through, nor more than the check counted for it.
-#include <sys/wait.h>
-
 #include <vorbis/codec.h>
 
 #include <algorithm>
@@ -28,8 +26,6 @@
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
-#include "tests/support/child_under_x.h"
-#include "tests/support/engine_session.h"
 #include "tests/support/heap_in_use.h"
 
 namespace sound_test {
@@ -174,18 +170,6 @@ const GroupBookCase kGroupBookCases[] = {
 
 void PrintTo(const GroupBookCase& c, std::ostream* out) { *out << c.name; }
 
-// The load through the public entry in a child, with a sound device: "-1", or "handle
-// <frames>" for a handle that plays; "status <n>" when the child did not reach its end.
-std::string LoadMapFileInAChild(const Bytes& file) {
-    engine_test::EngineSession session;
-    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
-    const std::string result_path = (session.dir().path() / "result").string();
-    const int status =
-        RunInChild([&] { return LoadSoundAndWriteResult("sound.ogg", true, result_path); }, kChildWithExitChecks);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "status " + std::to_string(status);
-    return session.dir().ReadFile("result");
-}
-
 class LargeGroupBook : public ::testing::TestWithParam<GroupBookCase> {};
 
 TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
@@ -200,7 +184,7 @@ TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
         EXPECT_EQ(BudgetLinkCount(headers), c.heap);
     }
     EXPECT_EQ(HeaderTheLibraryRefuses(*headers), -1);
-    EXPECT_EQ(LoadMapFileInAChild(file), c.load);
+    EXPECT_EQ(LoadOnceInAChild(file), c.load);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LargeGroupBook, ::testing::ValuesIn(kGroupBookCases),
