@@ -18,7 +18,6 @@
 
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/vorbis_file.h"
-#include "tests/sound/comment_header_fixture.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
 
@@ -37,7 +36,7 @@ Bytes ToneWithComment(const Bytes& comment, int serial = 0x434F4D4D) {
     std::optional<Headers> headers = ReadHeaders(tone);
     if (!headers) return {};
     headers->comment = comment;
-    return FileWithTaggedHeaders(tone, *headers);
+    return FileWithHeadersInPages(tone, *headers, 4096);
 }
 
 Bytes ToneWithSetupPadded(std::size_t zero_bytes) {
@@ -45,7 +44,7 @@ Bytes ToneWithSetupPadded(std::size_t zero_bytes) {
     std::optional<Headers> headers = ReadHeaders(tone);
     if (!headers) return {};
     headers->setup.insert(headers->setup.end(), zero_bytes, 0);
-    return FileWithTaggedHeaders(tone, *headers);
+    return FileWithHeadersInPages(tone, *headers, 4096);
 }
 
 // The frames of PCM the platform's reader gives for the file, read through; -1 when it does

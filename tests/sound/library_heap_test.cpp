@@ -81,31 +81,16 @@ Bytes HeapCaseToneWith(Edit edit) {
     return FileWithHeadersInPages(file, *headers, 4096);
 }
 
-// A comment header of the vendor string "heap case" and `comments`.
-Bytes HeapCaseComments(const std::vector<std::string>& comments) {
-    Bytes packet = {3, 'v', 'o', 'r', 'b', 'i', 's'};
-    const std::string vendor = "heap case";
-    Put32(packet, static_cast<std::uint32_t>(vendor.size()));
-    packet.insert(packet.end(), vendor.begin(), vendor.end());
-    Put32(packet, static_cast<std::uint32_t>(comments.size()));
-    for (const std::string& comment : comments) {
-        Put32(packet, static_cast<std::uint32_t>(comment.size()));
-        packet.insert(packet.end(), comment.begin(), comment.end());
-    }
-    packet.push_back(1);  // framing bit
-    return packet;
-}
-
 Bytes HundredThousandEmptyComments() {
     return HeapCaseToneWith([](Headers* headers) {
-        headers->comment = HeapCaseComments(std::vector<std::string>(100000));
+        headers->comment = CommentHeader(9, 100000, 0);
         return true;
     });
 }
 
 Bytes OneFourMiBComment() {
     return HeapCaseToneWith([](Headers* headers) {
-        headers->comment = HeapCaseComments({"COMMENT=" + std::string((std::size_t{4} << 20) - 8, 'c')});
+        headers->comment = CommentHeader(9, 1, 4u << 20);
         return true;
     });
 }
@@ -220,10 +205,8 @@ Bytes MadeStream(const MadeStreamShape& shape) {
             out.insert(out.end(), page.body, page.body + page.body_len);
         }
     };
-    const std::vector<std::string> comments =
-        shape.comment_bytes != 0 ? std::vector<std::string>{std::string(static_cast<std::size_t>(shape.comment_bytes), 'c')}
-                                 : std::vector<std::string>{};
-    const Bytes headers[3] = {MadeIdentification(shape), HeapCaseComments(comments), MadeSetup(shape)};
+    const Bytes comment = CommentHeader(9, shape.comment_bytes != 0 ? 1 : 0, static_cast<std::uint32_t>(shape.comment_bytes));
+    const Bytes headers[3] = {MadeIdentification(shape), comment, MadeSetup(shape)};
     for (int i = 0; i < 3; ++i) {
         ogg_packet packet = HeaderPacket(headers[i], i);
         ogg_stream_packetin(&stream, &packet);

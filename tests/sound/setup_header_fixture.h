@@ -447,44 +447,90 @@ inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
     return out;
 }
 
-// The one-link file whose three header packets are `headers`' (of any size), paged by libogg:
-// the identification header alone on the first page, then the comment and setup headers in
-// pages of `page_bytes` or a little more (the last one shorter); the audio pages after them
-// as they were, numbered on from the header pages (their CRCs made right again). Empty when
-// the file has no third page.
+// The one-link file whose three header packets are `headers`' (of any size), paged as a
+// tagger pages them: the identification header alone on the first page, then the comment and
+// setup headers run together over pages of `page_bytes` (at least 255) or less, whole lacing
+// values each (a page on which no packet ends has no granule position, the others 0); the
+// audio pages after them as they were, numbered on from the header pages (their CRCs made
+// right again). Empty when the file has no third page.
 inline Bytes FileWithHeadersInPages(const Bytes& file, const Headers& headers, long page_bytes) {
+    const std::size_t values_a_page = std::min<std::size_t>(255, static_cast<std::size_t>(page_bytes) / 255);
     const std::vector<std::size_t> starts = OggPageStarts(file);
-    if (starts.size() < 3) return {};
-    std::uint32_t serial = 0;
-    for (std::size_t i = 0; i < 4; ++i) serial |= static_cast<std::uint32_t>(file[kOggSerialAt + i]) << (8 * i);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, static_cast<int>(serial));
+    if (starts.size() < 3 || values_a_page == 0) return {};
     Bytes out;
-    std::uint32_t pages = 0;
-    ogg_page page;
-    const auto put = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-        ++pages;
+    std::uint32_t sequence = 0;
+    // A page of the lacing values `lacing` over `body`, its header the file's first but for
+    // its flags, granule position, sequence number and lacing.
+    const auto page = [&](const std::vector<unsigned char>& lacing, const Bytes& body, bool continued, bool first,
+                          bool ends_a_packet) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), file.begin(), file.begin() + static_cast<long>(kOggPageHeaderBytes));
+        out[at + 5] = static_cast<unsigned char>((continued ? 1 : 0) | (first ? 2 : 0));
+        const std::uint64_t granule = ends_a_packet ? 0 : ~std::uint64_t{0};
+        for (std::size_t i = 0; i < 8; ++i) out[at + kOggGranuleAt + i] = static_cast<unsigned char>(granule >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
+        out[at + 26] = static_cast<unsigned char>(lacing.size());
+        out.insert(out.end(), lacing.begin(), lacing.end());
+        out.insert(out.end(), body.begin(), body.end());
+        SetOggPageCrc(out, at);
+        ++sequence;
     };
-    const Bytes* packets[3] = {&headers.identification, &headers.comment, &headers.setup};
-    for (int i = 0; i < 3; ++i) {
-        ogg_packet packet = HeaderPacket(*packets[i], i);
-        ogg_stream_packetin(&stream, &packet);
-        if (i == 0) {
-            while (ogg_stream_flush(&stream, &page) != 0) put();
+    // The lacing values of `packets` run together, which of them end a packet, and their bytes.
+    std::vector<unsigned char> lacing;
+    std::vector<bool> ends;
+    Bytes bytes;
+    const auto lace = [&](const Bytes& packet) {
+        lacing.insert(lacing.end(), packet.size() / 255, 255);
+        lacing.push_back(static_cast<unsigned char>(packet.size() % 255));
+        ends.resize(lacing.size(), false);
+        ends.back() = true;
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    };
+    lace(headers.identification);
+    page(lacing, bytes, false, true, true);
+    lacing.clear();
+    ends.clear();
+    bytes.clear();
+    lace(headers.comment);
+    lace(headers.setup);
+    std::size_t taken = 0;
+    for (std::size_t first = 0; first < lacing.size(); first += values_a_page) {
+        const std::size_t last = std::min(lacing.size(), first + values_a_page);
+        std::size_t size = 0;
+        bool ending = false;
+        for (std::size_t v = first; v < last; ++v) {
+            size += lacing[v];
+            ending = ending || ends[v];
         }
+        page(std::vector<unsigned char>(lacing.begin() + static_cast<long>(first), lacing.begin() + static_cast<long>(last)),
+             Bytes(bytes.begin() + static_cast<long>(taken), bytes.begin() + static_cast<long>(taken + size)),
+             first > 0 && !ends[first - 1], false, ending);
+        taken += size;
     }
-    while (ogg_stream_flush_fill(&stream, &page, static_cast<int>(page_bytes)) != 0) put();
-    ogg_stream_clear(&stream);
-    for (std::size_t p = 2; p < starts.size(); ++p, ++pages) {
+    for (std::size_t p = 2; p < starts.size(); ++p, ++sequence) {
         const std::size_t at = out.size();
         out.insert(out.end(), file.begin() + static_cast<long>(starts[p]),
                    file.begin() + static_cast<long>(starts[p] + OggPageBytes(file, starts[p])));
-        for (std::size_t i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(pages >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
         SetOggPageCrc(out, at);
     }
     return out;
+}
+
+// A comment header of a `vendor`-byte vendor string and `comments` comments of `length` bytes
+// each; the framing bit after them set unless `framed` is false.
+inline Bytes CommentHeader(std::uint32_t vendor, std::uint32_t comments, std::uint32_t length, bool framed = true) {
+    Bytes packet = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    Put32(packet, vendor);
+    packet.insert(packet.end(), vendor, 'v');
+    Put32(packet, comments);
+    packet.reserve(packet.size() + (std::uint64_t{4} + length) * comments + 1);
+    for (std::uint32_t i = 0; i < comments; ++i) {
+        Put32(packet, length);
+        packet.insert(packet.end(), length, 'c');
+    }
+    packet.push_back(framed ? 1 : 0);
+    return packet;
 }
 
 // `copies` of a one-link file, each under a serial number of its own, as a chain of one
