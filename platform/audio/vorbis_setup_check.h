@@ -53,8 +53,8 @@ inline constexpr std::uint64_t kMostSetupValues = 1048576;
 // header's too) and the decode tables built from them, kept until the file is closed, the
 // link's decoder (its set-up, look-ups, buffers and block storage) while the link is
 // decoded, and libogg's streams grown to hold the link's packets (the comment header whole,
-// say: a picture tag of 1 MiB takes about 2 MiB, and one of some 7.9 MiB is the largest a
-// link of the encoder's takes besides).
+// say: a picture tag of 1 MiB takes about 2 MiB, and one of some 7.7 MiB is the largest an
+// encoder's link takes besides).
 inline constexpr std::uint64_t kMostLinkHeap = std::uint64_t{16} << 20;
 // The most heap the library may keep for the headers of all of a file's links (each link's
 // reading and decode tables, kept until the file is closed) with the most one link's
