@@ -33,7 +33,10 @@ void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) 
             partial_ = false;
             partial_bytes_ = partial_segments_ = 0;
         }
-        if (expected_page_ != -1) ++held_segments_;
+        if (expected_page_ != -1) {
+            ++held_segments_;
+            header_gap_ = header_gap_ || packets_ < kHeaderPackets;
+        }
     }
     expected_page_ = sequence + 1;
 

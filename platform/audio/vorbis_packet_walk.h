@@ -37,6 +37,9 @@ public:
 
     // Packets ended so far.
     std::uint64_t Packets() const { return packets_; }
+    // Whether a page came out of sequence before the header packets had all ended: libogg
+    // marks the gap, and its stream gives no more packets without saying there is one.
+    bool HeaderGap() const { return header_gap_; }
     // What the library's stream must hold at once over the pages taken, and what a seek's
     // working stream must, over the pages after the one the headers end on (a seek lands
     // on none before).
@@ -49,6 +52,7 @@ private:
     long expected_page_ = -1;  // the page sequence number that follows; -1 at the start
     bool partial_ = false;     // a packet is partial (the last lacing value was 255)
     std::uint64_t packets_ = 0;
+    bool header_gap_ = false;
     // The partial packet's bytes and lacing values, and all that the stream may hold at once:
     // a seek's look for a packet with a granule position holds every packet it meets from
     // the page it lands on, until one on a page with a granule position.

@@ -326,55 +326,30 @@ public:
         } else if (first_pages_) {
             first_pages_ = false;
         }
-        ogg_packet packet;
         if (!found_) {
             if (!first_pages_) return false;  // the link holds no Vorbis stream
+            // (A stream whose first packet is the identification header, whole on its page and
+            // beginning it: libogg drops what a page continues at a stream's start.)
             walk_ = {};
+            identification_.clear();
             comment_reading_ = {};
+            setup_packet_.clear();
             walk_.Take(*page, this);
-            ogg_stream_reset_serialno(&stream_, serial);
-            ogg_stream_pagein(&stream_, page);
-            found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
+            found_ = ogg_page_continued(page) == 0 && walk_.Packets() >= 1 && identification_.size() >= 7 &&
+                     identification_[0] == 1 && std::memcmp(identification_.data() + 1, "vorbis", 6) == 0;
             if (!found_) return true;
-            if (!WithinLinkHeap()) return false;
-            // (Where the library's open reads the headers, it fails on one its reader refuses.)
-            identified_ = ReadVorbisIdentification(packet.packet, packet.bytes, &shape_);
-            if ((!identified_ && ReadsHeaders()) || !ReadHeader(&packet)) return false;
-            if (checked_ != nullptr) StartPair(packet);
             vorbis_serial_ = serial;
-            headers_ = 1;
         } else if (serial == vorbis_serial_) {
             walk_.Take(*page, this);
-            if (mishandled_ || !WithinLinkHeap()) return false;
-            if (headers_ < 3) ogg_stream_pagein(&stream_, page);
+        } else {
+            return true;
         }
-        while (headers_ < 3) {
-            const int got = ogg_stream_packetout(&stream_, &packet);
-            if (got == 0) break;
-            if (got < 0) return false;  // a gap among the headers
-            if (++headers_ == 2) {
-                // (Its bytes were all walked with the page it ends on.)
-                if (ReadsHeaders() && !comment_reading_.Readable()) return false;
-                ogg_packet empty = packet;
-                empty.packet = const_cast<unsigned char*>(kEmptyComment);
-                empty.bytes = sizeof kEmptyComment;
-                if (!ReadHeader(&empty)) return false;
-                continue;
-            }
-            if (checked_ != nullptr) pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
-            const SetupFacts* known = checked_ != nullptr ? checked_->Find(pair_.data(), pair_.size()) : nullptr;
-            known_ = known != nullptr;
-            if (known_) {
-                setup_ = *known;
-            } else {
-                if (!IsVorbisHeader(packet, 5)) return false;
-                if (identified_ && !SetupDecodable(packet, shape_, !ReadsHeaders(), &setup_)) return false;
-                if (!ReadHeader(&packet)) return false;
-            }
-            SetupRead();
-            if (mishandled_ || !WithinLinkHeap()) return false;
+        // (What the walk found before anything reaches the library's reader.)
+        if (walk_.HeaderGap() || mishandled_ || !WithinLinkHeap()) return false;
+        for (; headers_ < 3 && static_cast<std::uint64_t>(headers_) < walk_.Packets(); ++headers_) {
+            if (!HeaderRead(headers_)) return false;
         }
-        return true;
+        return !mishandled_ && WithinLinkHeap();
     }
 
     bool HeadersRead() const { return headers_ == 3; }
@@ -408,9 +383,54 @@ private:
     // A comment header of no vendor string and no comments, for the library's reader.
     static constexpr unsigned char kEmptyComment[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
-    // The walk's findings (VorbisPacketVisitor).
+    // Header packet `index` (0 identification, 1 comment, 2 setup), whole: checked, and given
+    // to the library's reader where the headers are read (where it is not, the library's open
+    // fails on one its reader refuses).
+    bool HeaderRead(int index) {
+        if (index == 0) {
+            ogg_packet packet = Packet(identification_.data(), identification_.size(), 0);
+            identified_ = ReadVorbisIdentification(packet.packet, packet.bytes, &shape_);
+            if ((!identified_ && ReadsHeaders()) || !ReadHeader(&packet)) return false;
+            if (checked_ != nullptr) StartPair(identification_);
+            return true;
+        }
+        if (index == 1) {
+            // (The reading above stands for the library's; its reader is given an empty one.)
+            if (ReadsHeaders() && !comment_reading_.Readable()) return false;
+            ogg_packet empty = Packet(kEmptyComment, sizeof kEmptyComment, 1);
+            return ReadHeader(&empty);
+        }
+        ogg_packet packet = Packet(setup_packet_.data(), setup_packet_.size(), 2);
+        if (checked_ != nullptr) pair_.insert(pair_.end(), setup_packet_.begin(), setup_packet_.end());
+        const SetupFacts* known = checked_ != nullptr ? checked_->Find(pair_.data(), pair_.size()) : nullptr;
+        known_ = known != nullptr;
+        if (known_) {
+            setup_ = *known;
+        } else {
+            if (!IsVorbisHeader(packet, 5)) return false;
+            if (identified_ && !SetupDecodable(packet, shape_, !ReadsHeaders(), &setup_)) return false;
+            if (!ReadHeader(&packet)) return false;
+        }
+        setup_packet_ = {};
+        SetupRead();
+        return true;
+    }
+
+    static ogg_packet Packet(const unsigned char* bytes, std::size_t size, int index) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(bytes);
+        packet.bytes = static_cast<long>(size);
+        packet.b_o_s = index == 0 ? 1 : 0;
+        packet.packetno = index;
+        return packet;
+    }
+
+    // The walk's findings (VorbisPacketVisitor): the identification and setup headers are kept
+    // whole (the walk holds them to the link's heap as they come), the comment header read.
     void HeaderBytes(std::uint64_t packet, const unsigned char* bytes, std::uint64_t size) override {
+        if (packet == 0) identification_.insert(identification_.end(), bytes, bytes + size);
         if (packet == 1) comment_reading_.Take(bytes, size);
+        if (packet == 2) setup_packet_.insert(setup_packet_.end(), bytes, bytes + size);
     }
     // The audio packets walked before the setup header came out of the stream (those after it
     // on the page it ends on) wait for its modes.
@@ -469,15 +489,14 @@ private:
     // bytes: the library reads the first 30 bytes of that header and the setup header up to
     // its framing bit, so two links whose packets, run together, give the same bytes may
     // hold different setup headers (one's setup header ending where the other's begins).
-    void StartPair(const ogg_packet& identification) {
-        const auto length = static_cast<std::uint64_t>(identification.bytes);
+    void StartPair(const std::vector<unsigned char>& identification) {
+        const auto length = static_cast<std::uint64_t>(identification.size());
         pair_.clear();
         for (int i = 0; i < 8; ++i) pair_.push_back(static_cast<unsigned char>(length >> (8 * i)));
-        pair_.insert(pair_.end(), identification.packet, identification.packet + identification.bytes);
+        pair_.insert(pair_.end(), identification.begin(), identification.end());
     }
 
     void Init() {
-        ogg_stream_init(&stream_, 0);
         if (ReadsHeaders()) {
             vorbis_info_init(&info_);
             vorbis_comment_init(&comment_);
@@ -494,7 +513,9 @@ private:
         shape_ = {};
         identified_ = false;
         walk_ = {};
+        identification_.clear();
         comment_reading_ = {};
+        setup_packet_.clear();
         setup_ = {};
         setup_read_ = false;
         waiting_ = 0;
@@ -505,7 +526,6 @@ private:
             vorbis_comment_clear(&comment_);
             vorbis_info_clear(&info_);
         }
-        ogg_stream_clear(&stream_);
     }
 
     // An audio packet's first bytes, kept until the setup's modes are known.
@@ -514,7 +534,6 @@ private:
         unsigned char size;
     };
 
-    ogg_stream_state stream_;
     vorbis_info info_;
     vorbis_comment comment_;
     std::vector<int> serials_;  // sorted
@@ -534,7 +553,9 @@ private:
     VorbisStreamShape shape_;           // from the identification header
     bool identified_;                   // the library's reader reads that header
     VorbisPacketWalk walk_;              // the Vorbis stream's pages
+    std::vector<unsigned char> identification_;
     VorbisCommentReading comment_reading_;
+    std::vector<unsigned char> setup_packet_;  // until it is read
     SetupFacts setup_;                   // the setup header's (no modes where it was not read)
     bool setup_read_;                    // the setup header came out
     // (At most one page's packets wait: those after the setup header on its last page.)
