@@ -569,28 +569,28 @@ int main(int argc, char** argv) {
                         which < 3 ? "libvorbisfile" : "libmpg123", peer * 1e3, ours / peer);
         }
     }
+    // The figures of a benchmark of two things taken in turn: ours and the library's mean time
+    // (ms) and the median ratio; false where it did not run.
+    const auto in_turn = [&](const std::string& name, double* ours, double* peer, double* ratio) {
+        *ours = reporter.in_turn_[name + "checked_us"] / 1e3;
+        *peer = reporter.in_turn_[name + "library_us"] / 1e3;
+        *ratio = reporter.in_turn_[name + "ratio"];
+        return *ours > 0 && *peer > 0 && *ratio > 0;
+    };
+    double ours = 0, peer = 0, ratio = 0;
     for (const int which : kLoadInputs) {
-        const std::string name = "BM_OggLoadInTurn/" + std::to_string(which);
-        const double ours = reporter.in_turn_[name + "checked_us"];
-        const double peer = reporter.in_turn_[name + "library_us"];
-        const double ratio = reporter.in_turn_[name + "ratio"];
-        if (ours > 0 && peer > 0 && ratio > 0) {
+        if (in_turn("BM_OggLoadInTurn/" + std::to_string(which), &ours, &peer, &ratio)) {
             std::printf("load of %s, the two taken in turn (processor time a file): check, open and whole decode "
                         "%.3f ms, libvorbisfile's open and whole decode alone %.3f ms, ratio %.3f (of the means "
                         "%.3f)\n",
-                        LoadInputName(which).c_str(), ours / 1e3, peer / 1e3, ratio, ours / peer);
+                        LoadInputName(which).c_str(), ours, peer, ratio, ours / peer);
         }
     }
     for (int which = 0; which < 2; ++which) {
-        const std::string name = "BM_OggOpenInTurn/" + std::to_string(which);
-        const double ours = reporter.in_turn_[name + "checked_us"];
-        const double peer = reporter.in_turn_[name + "library_us"];
-        const double ratio = reporter.in_turn_[name + "ratio"];
-        if (ours > 0 && peer > 0 && ratio > 0) {
+        if (in_turn("BM_OggOpenInTurn/" + std::to_string(which), &ours, &peer, &ratio)) {
             std::printf("open of a file with a %u MiB tag over 4 KiB pages, the two taken in turn (processor time): "
                         "the platform's %s %.3f ms, libvorbisfile's open alone %.3f ms, ratio %.3f\n",
-                        kTagBytes[which] >> 20, which == 0 ? "check and open" : "refusal", ours / 1e3, peer / 1e3,
-                        ratio);
+                        kTagBytes[which] >> 20, which == 0 ? "check and open" : "refusal", ours, peer, ratio);
         }
     }
     const double rate = reporter.items_["BM_MixerSixteenEffects"];

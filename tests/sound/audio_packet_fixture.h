@@ -61,18 +61,11 @@ inline std::optional<ModeSection> FindModes(const Bytes& setup, int channels) {
     const std::optional<ResidueSection> residues = FindResidues(setup);
     if (!residues) return std::nullopt;
     const PacketBits bits(setup);
-    std::size_t at = residues->end;
-    bool fits = true;
-    const auto take = [&](int count) {
-        std::uint32_t value = 0;
-        fits = fits && bits.Read(at, count, &value);
-        at += static_cast<std::size_t>(count);
-        return value;
-    };
+    BitCursor take{bits, residues->end};
     const int channel_bits = BitsOf(static_cast<std::uint32_t>(channels - 1));
     ModeSection section;
     section.mappings = take(6) + 1;
-    for (std::uint32_t i = 0; i < section.mappings && fits; ++i) {
+    for (std::uint32_t i = 0; i < section.mappings && take.fits; ++i) {
         take(16);  // type 0
         const std::uint32_t submaps = take(1) != 0 ? take(4) + 1 : 1;
         if (take(1) != 0) {
@@ -85,8 +78,8 @@ inline std::optional<ModeSection> FindModes(const Bytes& setup, int channels) {
         }
         for (std::uint32_t s = 0; s < submaps; ++s) take(24);
     }
-    section.count_at = at;
-    if (!fits) return std::nullopt;
+    section.count_at = take.at;
+    if (!take.fits) return std::nullopt;
     return section;
 }
 

@@ -13,9 +13,10 @@
 
 namespace sound_test {
 
-// Where a pass of reads starts: where the last one stopped, or sought to the first frame,
-// the middle frame or the end of the stream (its frames as the reader counts them).
-enum class ReadFrom { kWhereItIs, kStart, kMiddle, kEnd };
+// Where a pass of reads starts: where the last one stopped, or sought to the first frame, a
+// quarter of the way, the middle, three quarters or the end of the stream (its frames as the
+// reader counts them).
+enum class ReadFrom { kWhereItIs, kStart, kQuarter, kMiddle, kThreeQuarters, kEnd };
 
 // A pass: a seek, then reads of 4 KiB until the end, a read that fails other than at a gap,
 // or `most_reads` reads.
@@ -38,7 +39,8 @@ inline int ReadInAChild(const Bytes& file, std::initializer_list<ReadPass> passe
         std::vector<char> pcm(4096);
         for (const ReadPass& pass : steps) {
             if (pass.from != ReadFrom::kWhereItIs) {
-                OggVorbisPcmSeek(reader, pass.from == ReadFrom::kStart ? 0 : pass.from == ReadFrom::kMiddle ? total / 2 : total);
+                const int quarters = static_cast<int>(pass.from) - static_cast<int>(ReadFrom::kStart);
+                OggVorbisPcmSeek(reader, total * quarters / 4);
             }
             for (int reads = 0; reads < pass.most_reads; ++reads) {
                 int link = 0;

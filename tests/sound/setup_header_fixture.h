@@ -271,22 +271,29 @@ struct ResidueSection {
     std::uint32_t count = 0;
 };
 
-inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
-    const std::vector<CodebookLayout> books = WalkCodebooks(setup);
-    if (books.empty()) return std::nullopt;
-    const PacketBits bits(setup);
-    std::size_t at = books.back().end;
+// Fields of a packet's bits read one after another from `at`; `fits` turns false once one runs
+// past the end (it reads 0 then).
+struct BitCursor {
+    const PacketBits& bits;
+    std::size_t at;
     bool fits = true;
-    const auto take = [&](int count) {
+    std::uint32_t operator()(int count) {
         std::uint32_t value = 0;
         fits = fits && bits.Read(at, count, &value);
         at += static_cast<std::size_t>(count);
         return value;
-    };
+    }
+};
+
+inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
+    const std::vector<CodebookLayout> books = WalkCodebooks(setup);
+    if (books.empty()) return std::nullopt;
+    const PacketBits bits(setup);
+    BitCursor take{bits, books.back().end};
     const std::uint32_t times = take(6) + 1;
     for (std::uint32_t i = 0; i < times; ++i) take(16);
     const std::uint32_t floors = take(6) + 1;
-    for (std::uint32_t i = 0; i < floors && fits; ++i) {
+    for (std::uint32_t i = 0; i < floors && take.fits; ++i) {
         if (take(16) == 0) {
             for (const int field : {8, 16, 16, 6, 8}) take(field);
             const std::uint32_t book_count = take(4) + 1;
@@ -311,9 +318,9 @@ inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
         }
     }
     ResidueSection section;
-    section.count_at = at;
+    section.count_at = take.at;
     section.count = take(6) + 1;
-    for (std::uint32_t i = 0; i < section.count && fits; ++i) {
+    for (std::uint32_t i = 0; i < section.count && take.fits; ++i) {
         for (const int field : {16, 24, 24, 24}) take(field);
         const std::uint32_t partitions = take(6) + 1;
         take(8);
@@ -325,8 +332,8 @@ inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
         }
         for (int j = 0; j < second_stage_books; ++j) take(8);
     }
-    section.end = at;
-    if (!fits) return std::nullopt;
+    section.end = take.at;
+    if (!take.fits) return std::nullopt;
     return section;
 }
 
