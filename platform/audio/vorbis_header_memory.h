@@ -143,4 +143,10 @@ std::uint64_t OggStreamGrowth(const OggStreamFill& fill);
 // freed, and the overlap that follows reads the freed storage.
 bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size);
 
+// The block size libvorbis gives an audio packet by its first bits (as above), for a stream of
+// `shape`; -1 for a packet it takes as no audio packet (its type bit set, too short for its
+// mode, or of a mode the setup does not have).
+long VorbisPacketBlockSize(const VorbisModes& modes, const VorbisStreamShape& shape, const unsigned char* bytes,
+                           std::uint64_t size);
+
 }  // namespace audio

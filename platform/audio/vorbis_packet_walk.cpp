@@ -61,8 +61,10 @@ void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) 
     long run_start = offset;  // where the present header packet's bytes on this page begin
     for (; segment < segments; ++segment) {
         const int value = lacing[segment];
-        if (!partial_ && packets_ >= kHeaderPackets) {
-            visitor->AudioPacket(page.body + offset, std::min(value, 2));
+        if (!partial_) {
+            first_size_ = static_cast<std::uint64_t>(std::min(value, 2));
+            std::copy(page.body + offset, page.body + offset + first_size_, first_bytes_);
+            if (packets_ >= kHeaderPackets) visitor->AudioPacket(first_bytes_, first_size_);
         }
         offset += value;
         partial_bytes_ += static_cast<std::uint64_t>(value);
@@ -72,6 +74,7 @@ void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) 
         if (packets_ < kHeaderPackets && offset > run_start) {
             visitor->HeaderBytes(packets_, page.body + run_start, static_cast<std::uint64_t>(offset - run_start));
         }
+        if (packets_ >= kHeaderPackets) visitor->AudioPacketEnds(first_bytes_, first_size_);
         run_start = offset;
         ++packets_;
         partial_bytes_ = partial_segments_ = 0;

@@ -25,6 +25,9 @@ public:
     // An audio packet that starts here, or may (after a seek): its first bytes, `size` of
     // them (2, or all of a shorter packet).
     virtual void AudioPacket(const unsigned char* bytes, std::uint64_t size) = 0;
+    // An audio packet that ends here, as libogg's stream gives it out: its first bytes as
+    // above.
+    virtual void AudioPacketEnds(const unsigned char* bytes, std::uint64_t size) = 0;
 
 protected:
     ~VorbisPacketVisitor() = default;
@@ -58,6 +61,8 @@ private:
     // the page it lands on, until one on a page with a granule position.
     std::uint64_t partial_bytes_ = 0, partial_segments_ = 0;
     std::uint64_t held_bytes_ = 0, held_segments_ = 0;
+    unsigned char first_bytes_[2] = {};  // the partial packet's first bytes, `first_size_` of them
+    std::uint64_t first_size_ = 0;
     OggStreamFill all_;
     OggStreamFill audio_;
 };

@@ -311,15 +311,18 @@ public:
         // page of its Vorbis stream there as that stream's next page, and the BOS pages after
         // it as the next link's, whose headers the check would not have read.
         if (ogg_page_bos(page) != 0 && first_pages_ && Names(serial)) return false;
+        link_bytes_ += static_cast<std::uint64_t>(page->header_len + page->body_len);
+        const std::int64_t granule = ogg_page_granulepos(page);
         // (Only pages after the one the setup header ends on: headers_ counts those before.)
-        if (headers_ == 3 && serial == vorbis_serial_) {
-            const bool positioned = ogg_page_granulepos(page) != -1;
+        if (headers_ == 3 && serial == vorbis_serial_) positioned_ = positioned_ || granule != -1;
+        const bool data = DataPage(*page);
+        if (data && serial == vorbis_serial_) {
             // The library's seek to a page with a granule position from which no packet comes
-            // out on its own looks back, as far as the page after the headers, for a page of
-            // the stream that has a granule position or starts a packet (see above).
-            if (positioned && !restartable_ && !EndsAPacketOfItsOwn(*page)) return false;
-            restartable_ = restartable_ || positioned || ogg_page_continued(page) == 0;
-            positioned_ = positioned_ || positioned;
+            // out on its own looks back, as far as the link's first data page, for a page of
+            // the stream with a granule position of 0 or more or that starts a packet (see
+            // above).
+            if (granule != -1 && !restartable_ && !EndsAPacketOfItsOwn(*page)) return false;
+            restartable_ = restartable_ || granule > -1 || ogg_page_continued(page) == 0;
         }
         if (ogg_page_bos(page) != 0 && first_pages_) {
             serials_.insert(std::upper_bound(serials_.begin(), serials_.end(), serial), serial);
@@ -344,10 +347,20 @@ public:
         } else {
             return true;
         }
+        last_granule_ = granule;
+        // (The library's open takes the link's first samples to be the first data page with a
+        // granule position less the samples of the audio packets that end up to it.)
+        if (data && granule != -1 && !pcm_offset_known_) {
+            pcm_offset_known_ = true;
+            first_samples_ = std::max<std::int64_t>(0, granule - first_samples_);
+        }
         // (What the walk found before anything reaches the library's reader.)
         if (walk_.HeaderGap() || mishandled_ || !WithinLinkHeap()) return false;
         for (; headers_ < 3 && static_cast<std::uint64_t>(headers_) < walk_.Packets(); ++headers_) {
             if (!HeaderRead(headers_)) return false;
+            // Where the setup header ends on the stream's first page, the library's reading
+            // of the headers takes in one more page (see DataPage).
+            if (headers_ == 2) data_ = ogg_page_bos(page) != 0 ? DataStart::kAfterThePageAfterTheFirst : DataStart::kNow;
         }
         return !mishandled_ && WithinLinkHeap();
     }
@@ -367,6 +380,15 @@ public:
     // link that neither starts nor ends the stream has none, the open fails and keeps the
     // headers it read of the later links.
     bool Positioned() const { return positioned_; }
+    // Whether the library's open finds the link a PCM length that its seek can divide by: the
+    // granule position of the link's last page of its Vorbis stream less the link's first
+    // samples (see above; where no data page has a granule position, the samples of all the
+    // link's audio packets), or none where that is not above 0. Where it is none and the
+    // link's data is 64 KiB or more, a seek into the link divides 0 by 0, and goes on for ever.
+    bool SeekableLength() const {
+        constexpr std::uint64_t kSeekChunkBytes = 65536;
+        return link_bytes_ < kSeekChunkBytes || last_granule_ > std::max<std::int64_t>(0, first_samples_);
+    }
     // The memory the library takes for the link's headers and the pages walked so far.
     VorbisLinkMemory Memory() const {
         return {setup_.memory.kept + comment_reading_.Memory(), setup_.memory.decoding,
@@ -437,16 +459,36 @@ private:
     void AudioPacket(const unsigned char* bytes, std::uint64_t size) override {
         if (setup_read_) {
             mishandled_ = mishandled_ || SeekMishandlesPacket(setup_.modes, bytes, size);
-        } else if (waiting_ < waiting_packets_.size()) {
-            WaitingPacket& waiting = waiting_packets_[waiting_++];
-            waiting.size = static_cast<unsigned char>(size);
-            std::copy(bytes, bytes + size, waiting.bytes);
+        } else {
+            Wait(bytes, size, false);
         }
+    }
+    // Each audio packet that ends before the link's first data page with a granule position,
+    // or on it, counts toward the samples before it (libvorbis's block sizes, each packet
+    // after the first adding a quarter of its own and of the last one's).
+    void AudioPacketEnds(const unsigned char* bytes, std::uint64_t size) override {
+        if (!setup_read_) return Wait(bytes, size, true);
+        const long block = pcm_offset_known_ ? -1 : VorbisPacketBlockSize(setup_.modes, shape_, bytes, size);
+        if (block < 0) return;
+        if (last_block_ != -1) first_samples_ += (last_block_ + block) >> 2;
+        last_block_ = block;
+    }
+    void Wait(const unsigned char* bytes, std::uint64_t size, bool ends) {
+        if (waiting_ == waiting_packets_.size()) return;
+        WaitingPacket& waiting = waiting_packets_[waiting_++];
+        waiting.size = static_cast<unsigned char>(size);
+        waiting.ends = ends;
+        std::copy(bytes, bytes + size, waiting.bytes);
     }
     void SetupRead() {
         setup_read_ = true;
         for (std::size_t i = 0; i < waiting_; ++i) {
-            AudioPacket(waiting_packets_[i].bytes, waiting_packets_[i].size);
+            const WaitingPacket& waiting = waiting_packets_[i];
+            if (waiting.ends) {
+                AudioPacketEnds(waiting.bytes, waiting.size);
+            } else {
+                AudioPacket(waiting.bytes, waiting.size);
+            }
         }
         waiting_ = 0;
     }
@@ -459,6 +501,16 @@ private:
             memory.stream = std::max(memory.stream, OggStreamGrowth({declared, declared / 255 + 1, 0, 0}));
         }
         return memory.kept + memory.decoding + memory.stream <= kMostLinkHeap;
+    }
+
+    // Whether `page` is one of the link's data, where the library's seek searches: after the
+    // page its setup header ends on, or, where that is the stream's first page, after the page
+    // that follows it (the library's reading of the headers takes in the first page after its
+    // BOS pages, or the stream's next page). Called for each page in turn.
+    bool DataPage(const ogg_page& page) {
+        if (data_ != DataStart::kAfterThePageAfterTheFirst) return data_ == DataStart::kNow;
+        if (ogg_page_bos(&page) == 0 || ogg_page_serialno(&page) == vorbis_serial_) data_ = DataStart::kNow;
+        return false;
     }
 
     // The header reader of libvorbis, unless the check leaves the headers to the library's
@@ -510,6 +562,12 @@ private:
         known_ = false;
         positioned_ = false;
         restartable_ = false;
+        link_bytes_ = 0;
+        data_ = DataStart::kNotYet;
+        pcm_offset_known_ = false;
+        first_samples_ = 0;
+        last_block_ = -1;
+        last_granule_ = -1;
         shape_ = {};
         identified_ = false;
         walk_ = {};
@@ -532,6 +590,7 @@ private:
     struct WaitingPacket {
         unsigned char bytes[2];
         unsigned char size;
+        bool ends;  // it ends there (else it starts)
     };
 
     vorbis_info info_;
@@ -549,7 +608,17 @@ private:
     std::vector<unsigned char> pair_;  // the identification header's length and bytes, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
-    bool restartable_;  // a page after the headers has a granule position or starts a packet
+    bool restartable_;  // a data page has a granule position of 0 or more, or starts a packet
+    std::uint64_t link_bytes_;  // of all the link's pages
+    // Whether the pages taken are the link's data (see DataPage).
+    enum class DataStart { kNotYet, kAfterThePageAfterTheFirst, kNow };
+    DataStart data_;
+    // The link's first samples as the library's open finds them (see AudioPacketEnds): known
+    // once a data page with a granule position has come; until then, the samples so far.
+    bool pcm_offset_known_;
+    std::int64_t first_samples_;
+    long last_block_;            // the block size of the last audio packet counted; -1 before one
+    std::int64_t last_granule_;  // of the Vorbis stream's last page so far
     VorbisStreamShape shape_;           // from the identification header
     bool identified_;                   // the library's reader reads that header
     VorbisPacketWalk walk_;              // the Vorbis stream's pages
@@ -558,8 +627,9 @@ private:
     std::vector<unsigned char> setup_packet_;  // until it is read
     SetupFacts setup_;                   // the setup header's (no modes where it was not read)
     bool setup_read_;                    // the setup header came out
-    // (At most one page's packets wait: those after the setup header on its last page.)
-    std::array<WaitingPacket, 255> waiting_packets_;
+    // (At most one page's packets wait, each starting and ending there: those after the setup
+    // header on its last page.)
+    std::array<WaitingPacket, 2 * 255> waiting_packets_;
     std::size_t waiting_;
     bool mishandled_;  // an audio packet the library's seek would mishandle
 };
@@ -604,7 +674,7 @@ bool OneLinksPagesDecodable(OggPageReader* pages, LinkHeaders* link, FileHeaders
         if (BytesSkippedBetweenPages(true, skipped)) return false;
         if (!link->Take(&page)) return false;
     }
-    return heap->Add(link->Memory(), *pages) && pages->AtEnd();
+    return link->SeekableLength() && heap->Add(link->Memory(), *pages) && pages->AtEnd();
 }
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -629,7 +699,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
         if (bos && !link.InFirstPages() && !link.Names(serial)) {
             if (!checked && !link.Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
-            if (links > 1 && !link.Positioned()) return false;
+            if ((links > 1 && !link.Positioned()) || !link.SeekableLength()) return false;
             if (!heap->Add(link.Memory(), *pages)) return false;
             link.Reset();
             ++links;
@@ -644,7 +714,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
         }
     }
     if (!checked && !link.Decodable()) return false;
-    if (!heap->Add(link.Memory(), *pages)) return false;
+    if (!link.SeekableLength() || !heap->Add(link.Memory(), *pages)) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
     return !damaged && pages->AtEnd();

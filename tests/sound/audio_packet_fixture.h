@@ -132,12 +132,25 @@ inline std::size_t FirstLacingValueOf(const std::vector<StreamPacket>& packets, 
     return at;
 }
 
-// `packets` in pages of the stream `serial`, a page beginning at each of `page_starts` (lacing
-// value indices, ascending, the first 0; at most 255 values a page); the pages numbered in
-// `not_continued` say they continue no packet whatever they hold. The first page begins the
-// stream, the last ends it.
-inline Bytes OggPagesOf(std::uint32_t serial, const std::vector<StreamPacket>& packets,
-                        const std::vector<std::size_t>& page_starts, const std::vector<std::size_t>& not_continued = {}) {
+// A page of OggPagesOf: the lacing value it begins at and, where given, the granule position
+// and the continued flag it says in place of those its lacing values give (the granule
+// position of the last packet that ends on it, or -1; set where it begins in a packet).
+struct PageStart {
+    std::size_t value;
+    std::optional<std::int64_t> granule = std::nullopt;
+    std::optional<bool> continued = std::nullopt;
+};
+
+// Pages beginning at each of `values` (lacing value indices), as their lacing values give.
+inline std::vector<PageStart> PagesAt(const std::vector<std::size_t>& values) {
+    std::vector<PageStart> pages;
+    for (const std::size_t value : values) pages.push_back({value});
+    return pages;
+}
+
+// `packets` in `pages` (ascending, the first at 0; at most 255 lacing values a page) of the
+// stream `serial`. The first page begins the stream, the last ends it.
+inline Bytes OggPagesOf(std::uint32_t serial, const std::vector<StreamPacket>& packets, const std::vector<PageStart>& pages) {
     const std::vector<unsigned char> lacing = LacingOf(packets);
     // Each lacing value's packet, and the bytes before it.
     std::vector<std::size_t> packet_of;
@@ -153,19 +166,19 @@ inline Bytes OggPagesOf(std::uint32_t serial, const std::vector<StreamPacket>& p
     }
     byte_at.push_back(body.size());
     Bytes out;
-    for (std::size_t page = 0; page < page_starts.size(); ++page) {
-        const std::size_t first = page_starts[page];
-        const std::size_t end = page + 1 < page_starts.size() ? page_starts[page + 1] : lacing.size();
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        const std::size_t first = pages[page].value;
+        const std::size_t end = page + 1 < pages.size() ? pages[page + 1].value : lacing.size();
         std::int64_t granule = -1;
         for (std::size_t v = first; v < end; ++v) {
             if (lacing[v] < 255) granule = packets[packet_of[v]].granule;
         }
-        const bool continued = first > 0 && lacing[first - 1] == 255 &&
-                               std::find(not_continued.begin(), not_continued.end(), page) == not_continued.end();
+        granule = pages[page].granule.value_or(granule);
+        const bool continued = pages[page].continued.value_or(first > 0 && lacing[first - 1] == 255);
         const std::size_t at = out.size();
         out.insert(out.end(), {'O', 'g', 'g', 'S', 0});
         out.push_back(static_cast<unsigned char>((continued ? 1 : 0) | (page == 0 ? 2 : 0) |
-                                                 (page + 1 == page_starts.size() ? 4 : 0)));
+                                                 (page + 1 == pages.size() ? 4 : 0)));
         for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * i)));
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(serial >> (8 * i)));
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(page >> (8 * i)));
