@@ -271,15 +271,16 @@ enum class HeaderReading { kWithTheLibrarysReader, kCodebooksOnly };
 // One link's header check, fed the link's pages in order. Its first (BOS) pages name the
 // link's streams; among them the first whose first packet is a Vorbis identification
 // header is the link's Vorbis stream, whose next two packets are the comment and setup
-// headers, as the library takes them. Each of that stream's pages is walked before the
-// check's own libogg stream takes it (VorbisPacketWalk): the comment header is read from the
-// walked bytes as they come (VorbisCommentReading), and the link refused as soon as what the
-// library would take for it passes kMostLinkHeap, so that neither the check nor the library
-// takes more; every audio packet's first bits are read against the setup's modes. Each
-// header packet goes to libvorbis's header reader as it comes out (where the headers are
-// read; see HeaderReading), but the comment header, which the reading above stands for (the
-// reader is given an empty one); the setup header's codebooks are walked before it does,
-// unless the pair of identification and setup headers was checked before.
+// headers, as the library takes them. Each of that stream's pages is walked as libogg's
+// stream would take it (VorbisPacketWalk): the identification and setup headers are put
+// together from the walked bytes, the comment header read from them as they come
+// (VorbisCommentReading) and never held, and the link refused as soon as what the library
+// would take for it passes kMostLinkHeap; every audio packet's first bits are read against
+// the setup's modes. Each header packet goes to libvorbis's header reader once it is whole
+// (where the headers are read; see HeaderReading), but the comment header, which the reading
+// above stands for (the reader is given an empty one); the setup header's codebooks are
+// walked before it does, unless the pair of identification and setup headers was checked
+// before.
 class LinkHeaders final : private VorbisPacketVisitor {
 public:
     explicit LinkHeaders(RecentPackets* checked, HeaderReading reading = HeaderReading::kWithTheLibrarysReader)
@@ -300,8 +301,8 @@ public:
     // library takes for the link passes kMostLinkHeap, when an audio packet would be
     // mishandled by the library's seek, or when the library's seek could find no page to
     // start from: it goes on from an uninitialised packet (and can loop for ever) where no
-    // packet comes out of the page it sought to and no earlier page after the headers has a
-    // granule position or starts a packet.
+    // packet comes out of the page it sought to and no earlier data page of the link (see
+    // DataPage) has a granule position of 0 or more or starts a packet.
     bool Take(ogg_page* page) {
         // libogg's page search takes a page of any version, its stream only version 0: the
         // library's seek to a page of another version finds no packet on it (see below).

@@ -71,11 +71,16 @@ inline constexpr std::uint64_t kMostFileHeap = std::uint64_t{64} << 20;
 // the library's seek, where bytes that are no page (a page with a wrong checksum among
 // them) follow a page it passes over, takes in a page whose lengths are not its own and
 // corrupts the heap. Bytes after the last page are left alone (its seek never reads past
-// the start of the last page). Nor may a page of a link's Vorbis stream after its headers
-// have a granule position and end no packet but the one it continues, unless an earlier
-// page of the stream after the headers has a granule position or starts a packet: the
-// library's seek to it looks back for such a page and, with none, goes on from a packet it
-// never read (and can loop for ever); nor may any page be of another version than 0 (from
+// the start of the last page). Nor may a data page of a link's Vorbis stream (one after the
+// page its setup header ends on, or, where that is the stream's first page, after the page
+// that follows it, which the library's reading of the headers takes in too) have a granule
+// position and end no packet but the one it continues, unless an earlier data page of the
+// stream has a granule position of 0 or more or starts a packet: the library's seek to it
+// looks back for such a page and, with none, goes on from a packet it never read (and can
+// loop for ever); nor may a link of 64 KiB or more have no PCM length as the library's open
+// finds it (the granule position of the link's last page of its Vorbis stream less the
+// samples before its first data page with a granule position): a seek into it divides 0 by
+// 0 and goes on for ever; nor may any page be of another version than 0 (from
 // which libogg's stream takes no packet); nor may an audio packet of a link's Vorbis stream
 // name a mode of long blocks and end before its window flags (a packet of one byte, where
 // the setup has more than 32 modes), here or where a seek may start one (a page that does
