@@ -27,13 +27,18 @@
 //     each floor: type 1 B(1328); type 0 B(48) + B(16) + B(4 (s/2 + 1)) + B(4 (l/2 + 1))
 //     each residue: B(80) + B(8 partitions) + B(8 stages) for each partition with stages
 //                   + B(8 p) + p B(4 d) decode map, p = partitions^d of its group book
-//     block storage: twice a packet's share (8c + c (4l + 8) + c (floor memo, 8-rounded)
-//                   + 4cl residue words + 256) + (3c + 24) B(16) pieces of it and their links
+//     block storage (BlockStorage): a packet of block size n takes 8c + c 4n for its PCM,
+//                   c floor memos and its mapping's residues' partition words (each piece
+//                   rounded up to 8); at its largest, the storage of the largest packet and
+//                   the pieces of a larger one (with a link of B(16) each), or the whole and
+//                   its last piece while they are made one
 //     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
 //     and the sort's buffer)
 //   stack: 12u for the book being built (its sort's pointers and index)
-//   libogg's stream states (OggStreamGrowth): what the bytes and lacing values they hold at
-//     once make them grow to past their first sizes
+//   the open file (VorbisOpenFileHeap): libogg's stream and a seek's working stream at their
+//     first sizes, 2 (B(16384) + B(4096) + B(8192)), and its page buffer, B(largest page +
+//     2048 + 4096); libogg's stream states grown past their first sizes (OggStreamGrowth) by
+//     the bytes and lacing values they hold at once
 #include "platform/audio/vorbis_header_memory.h"
 
 #include <algorithm>
