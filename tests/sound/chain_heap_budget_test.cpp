@@ -192,5 +192,16 @@ TEST(ChainHeapBudgetOfEncoderLinks, TwoHundredLinksAtTheHighestQualityLoad) {
     EXPECT_EQ(LoadOnceInAChild(ChainOfCopies(link, 200)), "handle 409600");
 }
 
+// The longest chain of such links the budget admits, as the README states it: 596 at 96 kHz
+// and at 44.1 kHz; 597 are refused.
+TEST(ChainHeapBudgetOfEncoderLinks, FiveHundredNinetySixLinksAtTheHighestQualityPassAndNoMore) {
+    for (const int rate : {96000, 44100}) {
+        const Bytes link = BudgetTone(2, rate, 1.0f, 2048);
+        ASSERT_FALSE(link.empty());
+        EXPECT_TRUE(CheckPasses(ChainOfCopies(link, 596))) << rate << " Hz";
+        EXPECT_FALSE(CheckPasses(ChainOfCopies(link, 597))) << rate << " Hz";
+    }
+}
+
 }  // namespace
 }  // namespace sound_test
