@@ -2,9 +2,10 @@
 // against bare libvorbisfile and libmpg123 on the same bytes in memory; the platform's
 // Ogg Vorbis load (the whole-stream check, libvorbisfile's open, then the whole stream
 // read) against libvorbisfile's open and the same read alone, taken in turn, on the game's
-// music, on a long chain of short links and on files of distinct setup headers; and the
-// mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo.
-// Prints the decode and load ratios (ours / library) and the mixer's share of one core.
+// music, on a long chain of short links and on files of distinct setup headers; the
+// platform's open against libvorbisfile's open alone on files with a large picture tag; and
+// the mixer's throughput with 16 looping voices of the game's effects at 44.1 kHz stereo.
+// Prints the decode, load and open ratios (ours / library) and the mixer's share of one core.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <ogg/ogg.h>
@@ -338,6 +339,134 @@ BENCHMARK(BM_OggLoadInTurn)->Arg(0)->Arg(1)->Arg(2)->Arg(kDistinctSetups)->MinWa
     benchmark::kMillisecond);
 BENCHMARK(BM_OggLoadInTurn)->Arg(4)->Iterations(12)->Unit(benchmark::kMillisecond);
 
+// A two-second stereo tone at 44.1 kHz whose comment header holds one tag of `tag_bytes`
+// (a picture, say), the comment and setup headers run together over pages of 16 lacing
+// values (4,080 bytes) as a tagger writes them, the audio pages numbered on after them.
+Bytes TaggedTone(std::uint32_t tag_bytes) {
+    std::vector<std::vector<float>> tone(2, std::vector<float>(88200));
+    for (std::size_t c = 0; c < 2; ++c) {
+        for (std::size_t n = 0; n < tone[c].size(); ++n) {
+            tone[c][n] = 0.3f * static_cast<float>(std::sin(static_cast<double>(n) * 0.02 * (c + 1)));
+        }
+    }
+    const Bytes encoded = EncodeOggVorbis(tone, {44100, 0.3f, 0x54414700, 0});
+    // The encoder's pages: the identification header on the first, the comment and setup
+    // headers on the second, the audio after them.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at + 27 <= encoded.size();) {
+        starts.push_back(at);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < encoded[at + 26]; ++i) body += encoded[at + 27 + i];
+        at += 27 + encoded[at + 26] + body;
+    }
+    Bytes comment = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) comment.push_back(static_cast<unsigned char>(tag_bytes >> (8 * i)));
+    comment.insert(comment.end(), tag_bytes, 'p');
+    comment.push_back(1);
+    // The setup header: the second page's bytes after the comment header, which ends at its
+    // first lacing value below 255.
+    const std::size_t second = starts[1];
+    std::size_t comment_bytes = 0;
+    std::size_t value = 0;
+    while (encoded[second + 27 + value] == 255) comment_bytes += 255, ++value;
+    comment_bytes += encoded[second + 27 + value];
+    const std::size_t body = second + 27 + encoded[second + 26];
+    const Bytes setup(encoded.begin() + static_cast<long>(body + comment_bytes),
+                      encoded.begin() + static_cast<long>(starts[2]));
+    Bytes out(encoded.begin(), encoded.begin() + static_cast<long>(second));
+    std::uint32_t sequence = 1;
+    std::vector<unsigned char> lacing;
+    std::vector<bool> ends;
+    Bytes bytes;
+    for (const Bytes* packet : {static_cast<const Bytes*>(&comment), &setup}) {
+        lacing.insert(lacing.end(), packet->size() / 255, 255);
+        lacing.push_back(static_cast<unsigned char>(packet->size() % 255));
+        ends.resize(lacing.size(), false);
+        ends.back() = true;
+        bytes.insert(bytes.end(), packet->begin(), packet->end());
+    }
+    std::size_t taken = 0;
+    for (std::size_t first = 0; first < lacing.size(); first += 16) {
+        const std::size_t last = std::min(lacing.size(), first + 16);
+        std::size_t size = 0;
+        bool ending = false;
+        for (std::size_t v = first; v < last; ++v) size += lacing[v], ending = ending || ends[v];
+        const std::size_t at = out.size();
+        out.insert(out.end(), encoded.begin() + static_cast<long>(second), encoded.begin() + static_cast<long>(second + 26));
+        out[at + 5] = first > 0 && !ends[first - 1] ? 1 : 0;
+        for (int i = 0; i < 8; ++i) out[at + 6 + i] = ending ? 0 : 0xFF;
+        out.push_back(static_cast<unsigned char>(last - first));
+        out.insert(out.end(), lacing.begin() + static_cast<long>(first), lacing.begin() + static_cast<long>(last));
+        out.insert(out.end(), bytes.begin() + static_cast<long>(taken), bytes.begin() + static_cast<long>(taken + size));
+        taken += size;
+        for (int i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
+        SetPageSerial(&out[at], 27 + (last - first), size, 0x54414700);
+        ++sequence;
+    }
+    for (std::size_t p = 2; p < starts.size(); ++p, ++sequence) {
+        const std::size_t at = out.size();
+        const std::size_t end = p + 1 < starts.size() ? starts[p + 1] : encoded.size();
+        out.insert(out.end(), encoded.begin() + static_cast<long>(starts[p]), encoded.begin() + static_cast<long>(end));
+        for (int i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
+        SetPageSerial(&out[at], 27 + out[at + 26], end - starts[p] - 27 - out[at + 26], 0x54414700);
+    }
+    return out;
+}
+
+// The tags of the open benchmark: 1 MiB, which a link may carry, and 10 MiB, which it may
+// not (the platform refuses the file).
+constexpr std::uint32_t kTagBytes[] = {1u << 20, 10u << 20};
+
+const Bytes& TaggedInput(int which) {
+    static const Bytes files[2] = {TaggedTone(kTagBytes[0]), TaggedTone(kTagBytes[1])};
+    return files[which];
+}
+
+// The platform's open and close of a file (the check, then the library's open, where the
+// check passes it), and libvorbisfile's open and clear alone.
+void CheckedOpen(const Bytes& file) {
+    MemorySource source{&file, 0};
+    OggVorbisClose(OggVorbisOpen(&source, {&MemRead, &MemSeek, nullptr, &MemTell}));
+}
+void LibraryOpen(const Bytes& file) {
+    MemorySource source{&file, 0};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, {&MemRead, &MemSeek, nullptr, &MemTell}) == 0) ov_clear(&vf);
+}
+
+// The two opens taken in turn, as the loads above, on the processor time of this thread.
+void BM_OggOpenInTurn(benchmark::State& state) {
+    const Bytes& file = TaggedInput(static_cast<int>(state.range(0)));
+    double checked_ms = 0;
+    double library_ms = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool checked_first = ratios.size() % 2 == 0;
+        double checked = 0;
+        double library = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double start = ThreadCpuMs();
+            if ((turn == 0) == checked_first) {
+                CheckedOpen(file);
+                checked = ThreadCpuMs() - start;
+            } else {
+                LibraryOpen(file);
+                library = ThreadCpuMs() - start;
+            }
+        }
+        checked_ms += checked;
+        library_ms += library;
+        ratios.push_back(checked / library);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t half = ratios.size() / 2;
+    const double opens = static_cast<double>(state.iterations());
+    state.counters["checked_us"] = checked_ms * 1e3 / opens;
+    state.counters["library_us"] = library_ms * 1e3 / opens;
+    state.counters["ratio"] = ratios.size() % 2 == 1 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2;
+}
+BENCHMARK(BM_OggOpenInTurn)->Arg(0)->Arg(1)->MinWarmUpTime(1)->MinTime(3)->Unit(benchmark::kMillisecond);
+
 // 16 looping voices of the game's effects (22,050 Hz mono, so every voice resamples).
 constexpr int kVoices = 16;
 constexpr std::uint32_t kFramesPerCall = 1024;
@@ -440,16 +569,28 @@ int main(int argc, char** argv) {
                         which < 3 ? "libvorbisfile" : "libmpg123", peer * 1e3, ours / peer);
         }
     }
+    // The figures of a benchmark of two things taken in turn: ours and the library's mean time
+    // (ms) and the median ratio; false where it did not run.
+    const auto in_turn = [&](const std::string& name, double* ours, double* peer, double* ratio) {
+        *ours = reporter.in_turn_[name + "checked_us"] / 1e3;
+        *peer = reporter.in_turn_[name + "library_us"] / 1e3;
+        *ratio = reporter.in_turn_[name + "ratio"];
+        return *ours > 0 && *peer > 0 && *ratio > 0;
+    };
+    double ours = 0, peer = 0, ratio = 0;
     for (const int which : kLoadInputs) {
-        const std::string name = "BM_OggLoadInTurn/" + std::to_string(which);
-        const double ours = reporter.in_turn_[name + "checked_us"];
-        const double peer = reporter.in_turn_[name + "library_us"];
-        const double ratio = reporter.in_turn_[name + "ratio"];
-        if (ours > 0 && peer > 0 && ratio > 0) {
+        if (in_turn("BM_OggLoadInTurn/" + std::to_string(which), &ours, &peer, &ratio)) {
             std::printf("load of %s, the two taken in turn (processor time a file): check, open and whole decode "
                         "%.3f ms, libvorbisfile's open and whole decode alone %.3f ms, ratio %.3f (of the means "
                         "%.3f)\n",
-                        LoadInputName(which).c_str(), ours / 1e3, peer / 1e3, ratio, ours / peer);
+                        LoadInputName(which).c_str(), ours, peer, ratio, ours / peer);
+        }
+    }
+    for (int which = 0; which < 2; ++which) {
+        if (in_turn("BM_OggOpenInTurn/" + std::to_string(which), &ours, &peer, &ratio)) {
+            std::printf("open of a file with a %u MiB tag over 4 KiB pages, the two taken in turn (processor time): "
+                        "the platform's %s %.3f ms, libvorbisfile's open alone %.3f ms, ratio %.3f\n",
+                        kTagBytes[which] >> 20, which == 0 ? "check and open" : "refusal", ours, peer, ratio);
         }
     }
     const double rate = reporter.items_["BM_MixerSixteenEffects"];

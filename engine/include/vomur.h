@@ -130,13 +130,14 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // format of its first link): one of 3 to 8 channels, or more, gives -1 (logged) as a
 // damaged file does. With the engine running but no sound device no handle is made:
 // kApiSoundFileReadableWithoutDevice for a file that would have loaded, -1 (logged) for
-// one missing or damaged. An Ogg Vorbis file is refused as damaged where its headers would
-// make the decoder take more than 16 MiB of heap for one link, or 64 MiB for all the links
-// of a chained file (an encoder's take about 0.1 MiB a link). The load decodes on the
-// calling thread, which needs 2 MiB of stack or more (the decoder's set-up may take 800 KiB
-// of it, and the open of a chained file about 320 bytes a link, at most 1.7 MiB within those
-// 64 MiB): a process's main thread has that, and so does a thread started with the default
-// attributes; a thread of less may end the program.
+// one missing or damaged. An Ogg Vorbis file is refused as damaged where its headers and
+// packets would make the decoder take more than 16 MiB of heap for one link, or 64 MiB for
+// all the links of a chained file (an encoder's take about 0.1 MiB a link; a comment header
+// about twice its size, so a link's tags may take up to about 7.7 MiB). The load decodes on
+// the calling thread, which needs 2 MiB of stack or more (the decoder's set-up may take
+// 800 KiB of it, and the open of a chained file about 320 bytes a link, at most 1.7 MiB
+// within those 64 MiB): a process's main thread has that, and so does a thread started with
+// the default attributes; a thread of less may end the program.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.

@@ -13,6 +13,7 @@
 //     each mapping         B(3208)
 //     each mode            B(16)
 //     comments             B(vendor + 1) + B(8 (n + 1)) + B(4 (n + 1)) + B(length + 1) each
+//                          (VorbisCommentReading, as the packet's bytes come)
 //     libvorbisfile        320 a link (its tables of offsets, serials, lengths, infos and
 //                          comments, reallocated, and a serial list a link while it opens)
 //   decode tables, built at the set-up and kept (used entries u of each book, dimensions d):
@@ -26,11 +27,18 @@
 //     each floor: type 1 B(1328); type 0 B(48) + B(16) + B(4 (s/2 + 1)) + B(4 (l/2 + 1))
 //     each residue: B(80) + B(8 partitions) + B(8 stages) for each partition with stages
 //                   + B(8 p) + p B(4 d) decode map, p = partitions^d of its group book
-//     block storage: twice a packet's share (8c + c (4l + 8) + c (floor memo, 8-rounded)
-//                   + 4cl residue words + 256) + (3c + 24) B(16) pieces of it and their links
+//     block storage (BlockStorage): a packet of block size n takes 8c + c 4n for its PCM,
+//                   c floor memos and its mapping's residues' partition words (each piece
+//                   rounded up to 8); at its largest, the storage of the largest packet and
+//                   the pieces of a larger one (with a link of B(16) each), or the whole and
+//                   its last piece while they are made one
 //     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
 //     and the sort's buffer)
 //   stack: 12u for the book being built (its sort's pointers and index)
+//   the open file (VorbisOpenFileHeap): libogg's stream and a seek's working stream at their
+//     first sizes, 2 (B(16384) + B(4096) + B(8192)), and its page buffer, B(largest page +
+//     2048 + 4096); libogg's stream states grown past their first sizes (OggStreamGrowth) by
+//     the bytes and lacing values they hold at once
 #include "platform/audio/vorbis_header_memory.h"
 
 #include <algorithm>
@@ -41,6 +49,8 @@ namespace audio {
 namespace {
 
 constexpr std::uint64_t B(std::uint64_t bytes) { return (bytes + 15) / 16 * 16 + 16; }
+// libvorbis's block storage hands out multiples of 8 bytes.
+constexpr std::uint64_t Align8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
 
 constexpr long kCodebookSync = 0x564342;
 
@@ -327,8 +337,8 @@ SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::
 class SetupRest {
 public:
     SetupRest(PacketBits& bits, const VorbisStreamShape& shape, const std::vector<BookShape>& books,
-              VorbisLinkMemory* memory)
-        : bits_(bits), shape_(shape), books_(books), memory_(memory) {}
+              VorbisLinkMemory* memory, VorbisModes* modes)
+        : bits_(bits), shape_(shape), books_(books), memory_(memory), modes_(modes) {}
 
     bool Read() {
         const long times = bits_.Read(6) + 1;
@@ -347,7 +357,7 @@ public:
         if (residues_ <= 0) return false;
         for (long i = 0; i < residues_; ++i) {
             const long type = bits_.Read(16);
-            if (type < 0 || type >= kResidueTypes || !Residue()) return false;
+            if (type < 0 || type >= kResidueTypes || !Residue(type)) return false;
         }
         maps_ = bits_.Read(6) + 1;
         if (maps_ <= 0) return false;
@@ -357,13 +367,16 @@ public:
         }
         const long modes = bits_.Read(6) + 1;
         if (modes <= 0) return false;
+        *modes_ = {static_cast<int>(modes), 0};
         for (long i = 0; i < modes; ++i) {
             memory_->kept += B(kModeBytes);
-            bits_.Read(1);  // block flag
+            const bool long_blocks = bits_.Read(1) == 1;
+            if (long_blocks) modes_->long_blocks |= std::uint64_t{1} << i;
             const long window = bits_.Read(16);
             const long transform = bits_.Read(16);
             const long mapping = bits_.Read(8);
             if (window >= kWindowTypes || transform >= kWindowTypes || mapping >= maps_ || mapping < 0) return false;
+            mode_mappings_[long_blocks ? 1 : 0].push_back(mapping);
         }
         if (bits_.Read(1) != 1) return false;
         Decoder();
@@ -437,11 +450,11 @@ private:
         return true;
     }
 
-    bool Residue() {
+    bool Residue(long type) {
         memory_->kept += B(kResidueBytes);
-        bits_.Read(24);  // begin
-        bits_.Read(24);  // end
-        bits_.Read(24);  // grouping
+        const long begin = bits_.Read(24);
+        const long end = bits_.Read(24);
+        const long grouping = bits_.Read(24) + 1;
         const long partitions = bits_.Read(6) + 1;
         const long group_book = bits_.Read(8);
         if (group_book < 0) return false;
@@ -483,6 +496,7 @@ private:
         }
         memory_->decoding += B(kResidueLookBytes) + B(8 * static_cast<std::uint64_t>(partitions)) + stages_memory +
                              B(8 * values) + values * B(4 * static_cast<std::uint64_t>(dimensions));
+        residues_read_.push_back({type, begin, end, grouping, dimensions});
         return true;
     }
 
@@ -510,11 +524,15 @@ private:
             }
         }
         if (bits_.Read(2) != 0) return false;
+        std::vector<Submap> mapping(static_cast<std::size_t>(submaps));
         if (submaps > 1) {
             for (long i = 0; i < channels; ++i) {
                 const long submap = bits_.Read(4);
                 if (submap >= submaps || submap < 0) return false;
+                ++mapping[static_cast<std::size_t>(submap)].channels;
             }
+        } else {
+            mapping[0].channels = channels;
         }
         for (long i = 0; i < submaps; ++i) {
             bits_.Read(8);  // time submap
@@ -522,8 +540,42 @@ private:
             if (floor >= floors_ || floor < 0) return false;
             const long residue = bits_.Read(8);
             if (residue >= residues_ || residue < 0) return false;
+            mapping[static_cast<std::size_t>(i)].residue = residue;
         }
+        mappings_.push_back(std::move(mapping));
         return true;
+    }
+
+    // The bytes a packet of `block` samples asks of the block's storage, beyond its PCM: each
+    // channel's floor (the largest floor's memo), and the partition words of its mapping's
+    // residues, each rounded up to 8 bytes as the storage hands them out (every channel taken
+    // to be one the residue decodes); the most of any mode of that block size, 0 where none has
+    // it. Into `allocations`, the most pieces of storage a packet asks for, and into `largest`,
+    // the largest piece of them.
+    std::uint64_t PacketExtras(std::uint64_t block, int flag, std::uint64_t* allocations, std::uint64_t* largest) const {
+        const auto c = static_cast<std::uint64_t>(shape_.channels);
+        std::uint64_t most = 0;
+        for (const long index : mode_mappings_[flag]) {
+            std::uint64_t words = 0;
+            std::uint64_t pieces = 1 + 2 * c;  // the PCM's table and each channel's, and floor
+            for (const Submap& submap : mappings_[static_cast<std::size_t>(index)]) {
+                const ResidueBounds& r = residues_read_[static_cast<std::size_t>(submap.residue)];
+                const auto channels = static_cast<std::uint64_t>(submap.channels);
+                // (Type 2 decodes the submap's channels interleaved, as one vector.)
+                const std::uint64_t half = r.type == 2 ? block * channels / 2 : block / 2;
+                const std::uint64_t end = std::min(static_cast<std::uint64_t>(r.end), half);
+                if (end <= static_cast<std::uint64_t>(r.begin)) continue;
+                const std::uint64_t partitions = (end - static_cast<std::uint64_t>(r.begin)) / static_cast<std::uint64_t>(r.grouping);
+                const std::uint64_t partition_words =
+                    Align8(8 * ((partitions + static_cast<std::uint64_t>(r.dimensions) - 1) / static_cast<std::uint64_t>(r.dimensions)));
+                words += r.type == 2 ? partition_words : channels * partition_words;
+                pieces += r.type == 2 ? 1 : channels;
+                *largest = std::max(*largest, partition_words);
+            }
+            most = std::max(most, words);
+            *allocations = std::max(*allocations, pieces);
+        }
+        return mode_mappings_[flag].empty() ? 0 : c * Align8(floor_memo_) + most;
     }
 
     // The decoder's state, transform tables, PCM buffers, tables of looks and block storage.
@@ -535,18 +587,62 @@ private:
         d += B(kDecoderStateBytes) + 2 * B(8) + 2 * B(kTransformBytes) + B(s) + B(5 * s) + B(l) + B(5 * l);
         d += 2 * B(8 * c) + c * B(4 * l);
         d += B(8 * static_cast<std::uint64_t>(floors_)) + B(8 * static_cast<std::uint64_t>(residues_));
-        const std::uint64_t packet = 8 * c + c * (4 * l + 8) + c * ((floor_memo_ + 7) / 8 * 8) + 4 * c * l + 256;
-        d += 2 * packet + (3 * c + 24) * 2 * B(16);
+        d += BlockStorage();
+    }
+
+    // The block's storage, which each packet's decode takes its PCM, floors' memos and
+    // residues' partition words from: one allocation, grown to what the largest packet so far
+    // took. A packet that needs more keeps the old one while it takes each piece it still
+    // needs as an allocation of its own (with a link of 16 bytes to free it by), and the
+    // pieces are made one allocation once it is decoded. Where the old storage held a packet
+    // of the block size at hand, its PCM fits and only the extras are taken anew; a long
+    // packet after short ones takes all its storage anew beside theirs. The pieces are made
+    // one by growing the last of them to the whole, which may take a copy: the whole and that
+    // piece at once.
+    std::uint64_t BlockStorage() const {
+        const auto c = static_cast<std::uint64_t>(shape_.channels);
+        const std::uint64_t sizes[2] = {static_cast<std::uint64_t>(shape_.short_block),
+                                        static_cast<std::uint64_t>(shape_.long_block)};
+        std::uint64_t extras[2] = {};
+        std::uint64_t used[2] = {};  // 0 where no mode has the block size
+        std::uint64_t allocations = 0;
+        std::uint64_t most = 0;
+        for (int flag = 0; flag < 2; ++flag) {
+            if (mode_mappings_[flag].empty()) continue;
+            std::uint64_t largest = std::max({Align8(8 * c), Align8(4 * sizes[flag]), Align8(floor_memo_)});
+            extras[flag] = PacketExtras(sizes[flag], flag, &allocations, &largest);
+            used[flag] = Align8(8 * c) + c * Align8(4 * sizes[flag]) + extras[flag];
+            most = std::max(most, used[flag] + largest);
+        }
+        if (sizes[0] == sizes[1]) {
+            most = std::max(most, std::max(used[0], used[1]) + std::max(extras[0], extras[1]));
+        } else {
+            most = std::max({most, used[1] + std::max(used[0], extras[1]), used[0] + extras[0]});
+        }
+        return B(most) + allocations * (16 + B(16));
     }
 
     PacketBits& bits_;
     const VorbisStreamShape& shape_;
     const std::vector<BookShape>& books_;
     VorbisLinkMemory* memory_;
+    VorbisModes* modes_;
     long floors_ = 0;
     long residues_ = 0;
     long maps_ = 0;
     std::uint64_t floor_memo_ = 0;  // the most bytes a floor keeps for a channel while a packet decodes
+    // What a packet's decode takes of the block's storage depends on: each residue's bounds,
+    // each mapping's submaps, and the mappings of the modes of short (0) and long (1) blocks.
+    struct ResidueBounds {
+        long type, begin, end, grouping, dimensions;
+    };
+    struct Submap {
+        long residue = 0;
+        long channels = 0;
+    };
+    std::vector<ResidueBounds> residues_read_;
+    std::vector<std::vector<Submap>> mappings_;
+    std::vector<long> mode_mappings_[2];
 };
 
 bool IsHeader(const unsigned char* packet, long bytes, int type) {
@@ -574,7 +670,7 @@ bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStr
 }
 
 SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
-                             const CodebookBounds& bounds, VorbisLinkMemory* memory) {
+                             const CodebookBounds& bounds, VorbisLinkMemory* memory, VorbisModes* modes) {
     if (!IsHeader(packet, bytes, 5)) return SetupReading::kUnreadable;
     PacketBits bits(packet, bytes);
     bits.Skip(7 * 8);
@@ -583,33 +679,163 @@ SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const Vorb
     std::vector<BookShape> books;
     const SetupReading codebooks = ReadCodebooks(bits, bounds, &books, &read);
     if (codebooks != SetupReading::kRead) return codebooks;
-    if (!SetupRest(bits, shape, books, &read).Read()) return SetupReading::kUnreadable;
+    VorbisModes read_modes;
+    if (!SetupRest(bits, shape, books, &read, &read_modes).Read()) return SetupReading::kUnreadable;
+    if (modes != nullptr) *modes = read_modes;
     memory->kept += read.kept;
     memory->decoding += read.decoding;
     memory->stack = std::max(memory->stack, read.stack);
     return SetupReading::kRead;
 }
 
-std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
-    std::uint64_t memory = kFileTablesOfALink;
-    if (!IsHeader(packet, bytes, 3)) return memory;
-    PacketBits bits(packet, bytes);
-    bits.Skip(7 * 8);
-    // (Lengths of 2^31 or more are refused; a read past the end gives -1.)
-    const long vendor = bits.Read(32);
-    if (vendor < 0 || vendor >= (1L << 31)) return memory;
-    memory += B(static_cast<std::uint64_t>(vendor) + 1);
-    bits.Skip(8 * static_cast<std::uint64_t>(vendor));
-    const long comments = bits.Read(32);
-    if (comments < 0 || comments >= (1L << 31) || static_cast<std::uint64_t>(comments) > bits.Left() / 32) return memory;
-    memory += B(8 * (static_cast<std::uint64_t>(comments) + 1)) + B(4 * (static_cast<std::uint64_t>(comments) + 1));
-    for (long i = 0; i < comments; ++i) {
-        const long length = bits.Read(32);
-        if (length < 0 || length >= (1L << 31)) return memory;
-        memory += B(static_cast<std::uint64_t>(length) + 1);
-        if (!bits.Skip(8 * static_cast<std::uint64_t>(length))) return memory;
+void VorbisCommentReading::Take(const unsigned char* bytes, std::uint64_t size) {
+    if (!started_) Enter(Field::kSignature, 7);
+    while (size > 0 && field_ != Field::kDone && field_ != Field::kRefused) {
+        switch (field_) {
+            case Field::kSignature:
+                signature_[7 - left_] = *bytes;
+                break;
+            case Field::kVendorLength:
+            case Field::kCount:
+            case Field::kLength:
+                value_ |= static_cast<std::uint32_t>(*bytes) << shift_;
+                shift_ += 8;
+                break;
+            case Field::kVendor:
+            case Field::kComment: {
+                const std::uint64_t skipped = std::min(left_, size);
+                bytes += skipped;
+                size -= skipped;
+                left_ -= skipped;
+                taken_ += skipped;
+                if (left_ == 0) FieldRead();
+                continue;
+            }
+            case Field::kFraming:
+                framed_ = (*bytes & 1) != 0;
+                break;
+            case Field::kDone:
+            case Field::kRefused:
+                break;
+        }
+        ++bytes;
+        --size;
+        ++taken_;
+        if (--left_ == 0) FieldRead();
     }
-    return memory;
+}
+
+bool VorbisCommentReading::Readable() const { return field_ == Field::kDone && framed_; }
+
+void VorbisCommentReading::Enter(Field field, std::uint64_t bytes) {
+    if (!started_) {
+        started_ = true;
+        memory_ = kFileTablesOfALink;
+    }
+    field_ = field;
+    left_ = bytes;
+    value_ = 0;
+    shift_ = 0;
+    // (A string of no bytes is read at once.)
+    if (left_ == 0 && (field == Field::kVendor || field == Field::kComment)) FieldRead();
+}
+
+// The library reads each length as a signed 32-bit number and refuses a negative one before
+// it allocates anything for it.
+void VorbisCommentReading::FieldRead() {
+    constexpr std::uint32_t kMostLength = 0x7FFFFFFF;
+    switch (field_) {
+        case Field::kSignature:
+            if (std::memcmp(signature_, "\x03vorbis", 7) != 0) break;
+            return Enter(Field::kVendorLength, 4);
+        case Field::kVendorLength:
+            if (value_ > kMostLength) break;
+            memory_ += B(std::uint64_t{value_} + 1);
+            return Enter(Field::kVendor, value_);
+        case Field::kVendor:
+            return Enter(Field::kCount, 4);
+        case Field::kCount:
+            if (value_ > kMostLength) break;
+            comments_left_ = value_;
+            memory_ += B(8 * (std::uint64_t{value_} + 1)) + B(4 * (std::uint64_t{value_} + 1));
+            return comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
+        case Field::kLength:
+            if (value_ > kMostLength) break;
+            memory_ += B(std::uint64_t{value_} + 1);
+            return Enter(Field::kComment, value_);
+        case Field::kComment:
+            return --comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
+        case Field::kFraming:
+            field_ = Field::kDone;
+            return;
+        case Field::kDone:
+        case Field::kRefused:
+            return;
+    }
+    field_ = Field::kRefused;
+    left_ = 0;
+}
+
+std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
+    VorbisCommentReading reading;
+    reading.Take(packet, bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0);
+    return std::max(reading.Memory(), kFileTablesOfALink);
+}
+
+// A libogg stream state's first sizes.
+constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
+
+std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
+    constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
+    // (The lacing values are kept twice: an int and a 64-bit granule position each.)
+    const std::uint64_t stream = B(kFirstBytes) + B(4 * kFirstSegments) + B(8 * kFirstSegments);
+    return 2 * stream + B(largest_page + kReadBytes + kSyncSlack);
+}
+
+std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
+    const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
+    const std::uint64_t segments =
+        fill.segments < kFirstSegments ? kFirstSegments : fill.segments + fill.page_segments + 1 + 32;
+    return B(bytes) - B(kFirstBytes) + B(4 * segments) - B(4 * kFirstSegments) + B(8 * segments) -
+           B(8 * kFirstSegments);
+}
+
+namespace {
+
+// An audio packet's mode, read from its first bytes as libvorbis reads it, and the bits it
+// has; mode -1 where libvorbis takes it as no audio packet (see VorbisPacketBlockSize).
+struct PacketMode {
+    int mode = -1;
+    std::uint64_t bits = 0;
+};
+
+PacketMode ModeOf(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size) {
+    PacketMode found;
+    if (modes.count <= 0 || size == 0) return found;
+    found.bits = std::min<std::uint64_t>(size, 2) * 8;
+    const unsigned window = bytes[0] | (size > 1 ? unsigned{bytes[1]} << 8 : 0u);
+    if ((window & 1) != 0) return found;  // no audio packet
+    const int mode_bits = BitsOf(modes.count - 1);
+    if (1 + static_cast<std::uint64_t>(mode_bits) > found.bits) return found;  // too short for its mode
+    const unsigned mode = (window >> 1) & ((1u << mode_bits) - 1);
+    if (mode < static_cast<unsigned>(modes.count)) found.mode = static_cast<int>(mode);
+    return found;
+}
+
+}  // namespace
+
+bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size) {
+    // (A packet the size check refuses, the seek passes over.)
+    const PacketMode packet = ModeOf(modes, bytes, size);
+    if (packet.mode < 0 || ((modes.long_blocks >> packet.mode) & 1) == 0) return false;
+    return 3 + static_cast<std::uint64_t>(BitsOf(modes.count - 1)) > packet.bits;
+}
+
+long VorbisPacketBlockSize(const VorbisModes& modes, const VorbisStreamShape& shape, const unsigned char* bytes,
+                           std::uint64_t size) {
+    const PacketMode packet = ModeOf(modes, bytes, size);
+    if (packet.mode < 0) return -1;
+    return ((modes.long_blocks >> packet.mode) & 1) != 0 ? shape.long_block : shape.short_block;
 }
 
 }  // namespace audio

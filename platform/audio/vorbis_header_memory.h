@@ -40,9 +40,22 @@ struct VorbisLinkMemory {
     // is decoded): its state, look-ups, PCM buffers and block storage, and what the set-up
     // takes for a moment.
     std::uint64_t decoding = 0;
+    // Heap of libvorbisfile's libogg stream states grown past their first sizes to hold the
+    // link's packets (OggStreamGrowth): its stream, kept at its largest until the file is
+    // closed, and a seek's working stream. The file has one of each for all its links, so a
+    // file counts the most of any link.
+    std::uint64_t stream = 0;
     // The most stack the set-up takes beyond the library's own frames (the largest book's
     // table of its used entries).
     std::uint64_t stack = 0;
+};
+
+// The modes of a setup header, as the decoder reads an audio packet's first bits: the packet
+// type (1 bit), the mode (bits enough for `count - 1`) and, for a mode of long blocks, the two
+// window flags.
+struct VorbisModes {
+    int count = 0;                 // 0: not known
+    std::uint64_t long_blocks = 0;  // bit m: mode m has long blocks
 };
 
 // What the reading of a setup header found.
@@ -56,16 +69,84 @@ enum class SetupReading {
 
 // Reads a setup header packet (type byte first) as libvorbis's header reader does, for a
 // stream of `shape`, and adds its share to `memory` where it is read.
+// The setup's modes into `modes`, where given and it is read.
 SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
-                             const CodebookBounds& bounds, VorbisLinkMemory* memory);
+                             const CodebookBounds& bounds, VorbisLinkMemory* memory, VorbisModes* modes = nullptr);
 
-// The heap libvorbisfile and libogg take for an open file whatever its headers: the file's
-// record, libogg's page buffer (a read of 64 KiB and the page it ends in) and its stream
-// state at their first sizes.
-inline constexpr std::uint64_t kVorbisOpenFileHeap = 100 << 10;
+// The heap libvorbisfile and libogg take for an open file whatever its headers: its libogg
+// stream and a seek's working stream at their first sizes (16 KiB of bytes and 1,024 lacing
+// values each), and its page buffer, which grows to hold the largest page (`largest_page`
+// bytes, header and body) and a read of 2 KiB with 4 KiB more.
+std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page);
 
-// The heap libvorbis keeps for a comment header packet (type byte first) and the link's
+// The heap libvorbis takes while it reads a comment header, worked out from the packet's
+// bytes as they come, before any of it reaches the library. The library allocates the vendor
+// string, the two tables of the comments (from their count, before any is read) and each
+// comment (its length + 1) one by one, as it reads their lengths; where the header then
+// proves unreadable it frees them all. The figure counts every allocation whose length has
+// been read, as though the packet held it: where it does not, the library's reader refuses
+// the header (and the file cannot be opened), so the figure is exact for a header it reads.
+class VorbisCommentReading {
+public:
+    // The next bytes of the packet (type byte first).
+    void Take(const unsigned char* bytes, std::uint64_t size);
+    // The heap counted so far: the comments' allocations and the link's share of
+    // libvorbisfile's tables (counted for any packet, read or not).
+    std::uint64_t Memory() const { return memory_; }
+    // Once the whole packet was taken: whether libvorbis's header reader reads it.
+    bool Readable() const;
+    // The bytes the packet holds at least, by the lengths read so far (the library's reader
+    // refuses it where it holds fewer), and so libogg's stream at once.
+    std::uint64_t Declared() const { return taken_ + left_; }
+
+private:
+    enum class Field { kSignature, kVendorLength, kVendor, kCount, kLength, kComment, kFraming, kDone, kRefused };
+    void Enter(Field field, std::uint64_t bytes);
+    void FieldRead();
+
+    Field field_ = Field::kSignature;
+    std::uint64_t left_ = 7;    // bytes of the present field still to come
+    std::uint32_t value_ = 0;   // the present length field, least significant byte first
+    unsigned shift_ = 0;
+    unsigned char signature_[7] = {};
+    std::uint64_t comments_left_ = 0;
+    bool framed_ = false;       // the framing bit after the last comment is set
+    std::uint64_t memory_ = 0;
+    std::uint64_t taken_ = 0;  // bytes taken
+    bool started_ = false;
+};
+
+// The heap libvorbis keeps for a whole comment header packet (type byte first) and the link's
 // share of libvorbisfile's tables; counted for any packet, read or not.
 std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes);
+
+// What a Vorbis stream's pages ask of the library's libogg stream states, which hold the
+// packets being put together: the most bytes (and lacing values) one must hold at once while
+// the headers are read and the stream decoded, and while a seek looks for its page's packets
+// (a working stream of its own). See platform/audio/vorbis_packet_walk.h.
+struct OggStreamFill {
+    std::uint64_t bytes = 0;           // the most bytes held at once
+    std::uint64_t segments = 0;        // the most lacing values held at once
+    std::uint64_t page_bytes = 0;      // the largest page body taken
+    std::uint64_t page_segments = 0;   // the most lacing values of a page
+};
+
+// The heap a libogg stream state grows to past its first size (16 KiB of bytes, 1,024
+// lacing values) to hold `fill`: it grows by each page's bytes and 1 KiB more, and its lacing
+// by each page's values and 32 more, whenever the next page would fill it.
+std::uint64_t OggStreamGrowth(const OggStreamFill& fill);
+
+// Whether libvorbis's seek, which skips the packets before its target by their header bits
+// alone, mishandles an audio packet whose first bytes are `bytes` (`size` of them, of a
+// packet at least `size` long, 2 enough): a packet that names a mode of long blocks and ends
+// before its window flags passes its size check, fails the skip after the block's storage is
+// freed, and the overlap that follows reads the freed storage.
+bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size);
+
+// The block size libvorbis gives an audio packet by its first bits (as above), for a stream of
+// `shape`; -1 for a packet it takes as no audio packet (its type bit set, too short for its
+// mode, or of a mode the setup does not have).
+long VorbisPacketBlockSize(const VorbisModes& modes, const VorbisStreamShape& shape, const unsigned char* bytes,
+                           std::uint64_t size);
 
 }  // namespace audio

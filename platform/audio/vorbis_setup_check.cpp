@@ -2,13 +2,15 @@
 // read up to its setup header, which is read whole as the library's header reader reads it
 // (platform/audio/vorbis_header_memory.h): its codebooks' entries and lookup values are
 // bounded, each book's and all the books', their code lengths must make a complete prefix
-// code, and the heap the library takes for the link's headers (their reading, decode tables
-// and decoder) is held to kMostLinkHeap. A setup header that passed lately is not read
+// code, and the heap the library takes for the link's headers (their reading, the comment
+// header's from its bytes as they come, decode tables and decoder, and libogg's streams for
+// its packets) is held to kMostLinkHeap. A setup header that passed lately is not read
 // again. Then the stream's last page is found as the library finds it: when it is of the
 // first link's one stream, the library takes the stream as that one link and reads the rest
-// of its headers itself, and every page is walked only for what the library's seek cannot
-// take (bytes between pages, and the pages LinkHeaders::Take refuses). Otherwise every page
-// is walked, link by link, each link's header packets handed to libvorbis's header reader
+// of its headers itself, and the pages after the first link's headers are walked only for
+// what the library cannot take (bytes between pages, the pages and packets LinkHeaders::Take
+// refuses, and what its packets ask of libogg's streams). Otherwise every page is walked,
+// link by link, each link's header packets handed to libvorbis's header reader
 // (after the walk, for the setup header), and the heap of all the links' headers held to
 // kMostFileHeap; the links of one encoder repeat the identification and setup headers byte
 // for byte, and a pair already read in this stream (the same two packets, not only the same
@@ -16,11 +18,13 @@
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_packet_walk.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +52,11 @@ public:
         *skipped = 0;
         while (true) {
             const long got = ogg_sync_pageseek(&sync_, page);
-            if (got > 0) return true;
+            consumed_ += got > 0 ? got : -got;
+            if (got > 0) {
+                largest_page_ = std::max(largest_page_, got);
+                return true;
+            }
             if (got < 0) {
                 *skipped -= got;
                 if (*skipped >= max_skip) return false;
@@ -69,6 +77,11 @@ public:
     // Whether the last call to Next came to the end of the data (rather than a read error or
     // too many bytes skipped).
     bool AtEnd() const { return at_end_; }
+    // The bytes from the source's position where the reader started to the end of the last
+    // page found (or the bytes skipped after it).
+    long Consumed() const { return consumed_; }
+    // The bytes of the largest page found (header and body).
+    long LargestPage() const { return largest_page_; }
 
 private:
     static constexpr long kReadBytes = 4096;
@@ -76,6 +89,8 @@ private:
     OggVorbisCallbacks callbacks_;
     ogg_sync_state sync_;
     bool at_end_ = false;
+    long consumed_ = 0;
+    long largest_page_ = 0;
 };
 
 // The library's open of a seekable stream reads its last 64 KiB (and earlier 64 KiB pieces
@@ -133,38 +148,45 @@ bool IsVorbisHeader(const ogg_packet& packet, int type) {
 // The bounds on the setup header's codebooks (see the header).
 constexpr CodebookBounds kCodebookBounds = {kMostCodebookEntries, kMostSetupEntries, kMostSetupValues};
 
+// What the reading of a setup header found: the heap the library takes for it, and its modes.
+struct SetupFacts {
+    VorbisLinkMemory memory;
+    VorbisModes modes;
+};
+
 // Reads a setup header whole, as the library's header reader will, for a stream of `shape`,
-// with the codebooks held to the bounds and the link's heap to kMostLinkHeap; the link's
-// memory into `memory`. One the library's reader refuses passes where `leave_unreadable`
-// (where the library's open reads the headers and fails on it, keeping nothing), with no
-// memory.
+// with the codebooks held to the bounds and its heap to kMostLinkHeap; what it found into
+// `facts`. One the library's reader refuses passes where `leave_unreadable` (where the
+// library's open reads the headers and fails on it, keeping nothing), with no memory and no
+// modes.
 bool SetupHeaderDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, bool leave_unreadable,
-                          VorbisLinkMemory* memory) {
-    VorbisLinkMemory read;
-    const SetupReading reading = ReadVorbisSetup(setup.packet, setup.bytes, shape, kCodebookBounds, &read);
-    *memory = {};
+                          SetupFacts* facts) {
+    SetupFacts read;
+    const SetupReading reading =
+        ReadVorbisSetup(setup.packet, setup.bytes, shape, kCodebookBounds, &read.memory, &read.modes);
+    *facts = {};
     if (reading == SetupReading::kUnreadable) return leave_unreadable;
-    if (reading != SetupReading::kRead || read.kept + read.decoding > kMostLinkHeap) return false;
-    *memory = read;
+    if (reading != SetupReading::kRead || read.memory.kept + read.memory.decoding > kMostLinkHeap) return false;
+    *facts = read;
     return true;
 }
 
-// The last few distinct packets (or keys made of packets) that passed a check, each with the
-// memory found for it, compared byte for byte (a key may come in two parts, run together);
+// The last few distinct packets (or keys made of packets) that passed a check, each with what
+// was found of it, compared byte for byte (a key may come in two parts, run together);
 // the oldest gives way once all are held.
 class RecentPackets {
 public:
-    const VorbisLinkMemory* Find(const unsigned char* bytes, std::size_t size, const unsigned char* more = nullptr,
+    const SetupFacts* Find(const unsigned char* bytes, std::size_t size, const unsigned char* more = nullptr,
                                  std::size_t more_size = 0) const {
         for (const Held& held : held_) {
             if (held.key.size() == size + more_size && std::memcmp(held.key.data(), bytes, size) == 0 &&
                 (more_size == 0 || std::memcmp(held.key.data() + size, more, more_size) == 0)) {
-                return &held.memory;
+                return &held.facts;
             }
         }
         return nullptr;
     }
-    void Add(const VorbisLinkMemory& memory, const unsigned char* bytes, std::size_t size,
+    void Add(const SetupFacts& facts, const unsigned char* bytes, std::size_t size,
              const unsigned char* more = nullptr, std::size_t more_size = 0) {
         Held* held;
         if (held_.size() < kHeld) {
@@ -175,13 +197,13 @@ public:
         }
         held->key.assign(bytes, bytes + size);
         if (more_size != 0) held->key.insert(held->key.end(), more, more + more_size);
-        held->memory = memory;
+        held->facts = facts;
     }
 
 private:
     struct Held {
         std::vector<unsigned char> key;
-        VorbisLinkMemory memory;
+        SetupFacts facts;
     };
     static constexpr std::size_t kHeld = 8;
     std::vector<Held> held_;
@@ -194,19 +216,19 @@ private:
 // longest part of the check of a one-link file. Checks on several threads share it.
 class PassedSetupHeaders {
 public:
-    bool Find(const VorbisStreamShape& shape, const ogg_packet& setup, VorbisLinkMemory* memory) {
+    bool Find(const VorbisStreamShape& shape, const ogg_packet& setup, SetupFacts* facts) {
         const ShapeKey key = KeyOf(shape);
         const std::lock_guard<std::mutex> hold(lock_);
-        const VorbisLinkMemory* found =
+        const SetupFacts* found =
             headers_.Find(key.bytes, sizeof key.bytes, setup.packet, static_cast<std::size_t>(setup.bytes));
-        if (found != nullptr) *memory = *found;
+        if (found != nullptr) *facts = *found;
         return found != nullptr;
     }
-    void Add(const VorbisStreamShape& shape, const ogg_packet& setup, const VorbisLinkMemory& memory) {
+    void Add(const VorbisStreamShape& shape, const ogg_packet& setup, const SetupFacts& facts) {
         if (setup.bytes > kLongestKept) return;
         const ShapeKey key = KeyOf(shape);
         const std::lock_guard<std::mutex> hold(lock_);
-        headers_.Add(memory, key.bytes, sizeof key.bytes, setup.packet, static_cast<std::size_t>(setup.bytes));
+        headers_.Add(facts, key.bytes, sizeof key.bytes, setup.packet, static_cast<std::size_t>(setup.bytes));
     }
 
 private:
@@ -233,10 +255,10 @@ PassedSetupHeaders& PassedSetups() {
 // SetupHeaderDecodable, read once for each distinct setup header (and stream shape) in a
 // while.
 bool SetupDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, bool leave_unreadable,
-                    VorbisLinkMemory* memory) {
-    if (PassedSetups().Find(shape, setup, memory)) return true;
-    if (!SetupHeaderDecodable(setup, shape, leave_unreadable, memory)) return false;
-    if (memory->kept != 0) PassedSetups().Add(shape, setup, *memory);  // (read, not left to the library)
+                    SetupFacts* facts) {
+    if (PassedSetups().Find(shape, setup, facts)) return true;
+    if (!SetupHeaderDecodable(setup, shape, leave_unreadable, facts)) return false;
+    if (facts->memory.kept != 0) PassedSetups().Add(shape, setup, *facts);  // (read, not left to the library)
     return true;
 }
 
@@ -249,11 +271,17 @@ enum class HeaderReading { kWithTheLibrarysReader, kCodebooksOnly };
 // One link's header check, fed the link's pages in order. Its first (BOS) pages name the
 // link's streams; among them the first whose first packet is a Vorbis identification
 // header is the link's Vorbis stream, whose next two packets are the comment and setup
-// headers, as the library takes them. Each header packet goes to libvorbis's header reader
-// as it comes out (where the headers are read; see HeaderReading); the setup header's
-// codebooks are walked before it does, unless the pair of identification and setup headers
-// was checked before.
-class LinkHeaders {
+// headers, as the library takes them. Each of that stream's pages is walked as libogg's
+// stream would take it (VorbisPacketWalk): the identification and setup headers are put
+// together from the walked bytes, the comment header read from them as they come
+// (VorbisCommentReading) and never held, and the link refused as soon as what the library
+// would take for it passes kMostLinkHeap; every audio packet's first bits are read against
+// the setup's modes. Each header packet goes to libvorbis's header reader once it is whole
+// (where the headers are read; see HeaderReading), but the comment header, which the reading
+// above stands for (the reader is given an empty one); the setup header's codebooks are
+// walked before it does, unless the pair of identification and setup headers was checked
+// before.
+class LinkHeaders final : private VorbisPacketVisitor {
 public:
     explicit LinkHeaders(RecentPackets* checked, HeaderReading reading = HeaderReading::kWithTheLibrarysReader)
         : checked_(checked), reading_(reading) {
@@ -269,10 +297,12 @@ public:
     }
 
     // False when the link's headers cannot be right (a page past its first pages before a
-    // Vorbis stream, a gap among the headers, or a header the checks refuse), or when the
-    // library's seek could find no page to start from: it goes on from an uninitialised
-    // packet (and can loop for ever) where no packet comes out of the page it sought to and
-    // no earlier page after the headers has a granule position or starts a packet.
+    // Vorbis stream, a gap among the headers, or a header the checks refuse), when what the
+    // library takes for the link passes kMostLinkHeap, when an audio packet would be
+    // mishandled by the library's seek, or when the library's seek could find no page to
+    // start from: it goes on from an uninitialised packet (and can loop for ever) where no
+    // packet comes out of the page it sought to and no earlier data page of the link (see
+    // DataPage) has a granule position of 0 or more or starts a packet.
     bool Take(ogg_page* page) {
         // libogg's page search takes a page of any version, its stream only version 0: the
         // library's seek to a page of another version finds no packet on it (see below).
@@ -282,56 +312,58 @@ public:
         // page of its Vorbis stream there as that stream's next page, and the BOS pages after
         // it as the next link's, whose headers the check would not have read.
         if (ogg_page_bos(page) != 0 && first_pages_ && Names(serial)) return false;
+        link_bytes_ += static_cast<std::uint64_t>(page->header_len + page->body_len);
+        const std::int64_t granule = ogg_page_granulepos(page);
         // (Only pages after the one the setup header ends on: headers_ counts those before.)
-        if (headers_ == 3 && serial == vorbis_serial_) {
-            const bool positioned = ogg_page_granulepos(page) != -1;
+        if (headers_ == 3 && serial == vorbis_serial_) positioned_ = positioned_ || granule != -1;
+        const bool data = DataPage(*page);
+        if (data && serial == vorbis_serial_) {
             // The library's seek to a page with a granule position from which no packet comes
-            // out on its own looks back, as far as the page after the headers, for a page of
-            // the stream that has a granule position or starts a packet (see above).
-            if (positioned && !restartable_ && !EndsAPacketOfItsOwn(*page)) return false;
-            restartable_ = restartable_ || positioned || ogg_page_continued(page) == 0;
-            positioned_ = positioned_ || positioned;
+            // out on its own looks back, as far as the link's first data page, for a page of
+            // the stream with a granule position of 0 or more or that starts a packet (see
+            // above).
+            if (granule != -1 && !restartable_ && !EndsAPacketOfItsOwn(*page)) return false;
+            restartable_ = restartable_ || granule > -1 || ogg_page_continued(page) == 0;
         }
         if (ogg_page_bos(page) != 0 && first_pages_) {
             serials_.insert(std::upper_bound(serials_.begin(), serials_.end(), serial), serial);
         } else if (first_pages_) {
             first_pages_ = false;
         }
-        ogg_packet packet;
         if (!found_) {
             if (!first_pages_) return false;  // the link holds no Vorbis stream
-            ogg_stream_reset_serialno(&stream_, serial);
-            ogg_stream_pagein(&stream_, page);
-            found_ = ogg_stream_packetout(&stream_, &packet) == 1 && vorbis_synthesis_idheader(&packet) != 0;
+            // (A stream whose first packet is the identification header, whole on its page and
+            // beginning it: libogg drops what a page continues at a stream's start.)
+            walk_ = {};
+            identification_.clear();
+            comment_reading_ = {};
+            setup_packet_.clear();
+            walk_.Take(*page, this);
+            found_ = ogg_page_continued(page) == 0 && walk_.Packets() >= 1 && identification_.size() >= 7 &&
+                     identification_[0] == 1 && std::memcmp(identification_.data() + 1, "vorbis", 6) == 0;
             if (!found_) return true;
-            // (Where the library's open reads the headers, it fails on one its reader refuses.)
-            identified_ = ReadVorbisIdentification(packet.packet, packet.bytes, &shape_);
-            if ((!identified_ && ReadsHeaders()) || !ReadHeader(&packet)) return false;
-            if (checked_ != nullptr) StartPair(packet);
             vorbis_serial_ = serial;
-            headers_ = 1;
-        } else if (serial == vorbis_serial_ && headers_ < 3) {
-            ogg_stream_pagein(&stream_, page);
+        } else if (serial == vorbis_serial_) {
+            walk_.Take(*page, this);
+        } else {
+            return true;
         }
-        while (headers_ < 3) {
-            const int got = ogg_stream_packetout(&stream_, &packet);
-            if (got == 0) break;
-            if (got < 0) return false;  // a gap among the headers
-            if (++headers_ == 2) comment_memory_ = VorbisCommentMemory(packet.packet, packet.bytes);
-            if (headers_ == 3) {
-                if (checked_ != nullptr) pair_.insert(pair_.end(), packet.packet, packet.packet + packet.bytes);
-                const VorbisLinkMemory* known = checked_ != nullptr ? checked_->Find(pair_.data(), pair_.size()) : nullptr;
-                known_ = known != nullptr;
-                if (known_) {
-                    setup_memory_ = *known;
-                    break;
-                }
-                if (!IsVorbisHeader(packet, 5)) return false;
-                if (identified_ && !SetupDecodable(packet, shape_, !ReadsHeaders(), &setup_memory_)) return false;
-            }
-            if (!ReadHeader(&packet)) return false;
+        last_granule_ = granule;
+        // (The library's open takes the link's first samples to be the first data page with a
+        // granule position less the samples of the audio packets that end up to it.)
+        if (data && granule != -1 && !pcm_offset_known_) {
+            pcm_offset_known_ = true;
+            first_samples_ = std::max<std::int64_t>(0, granule - first_samples_);
         }
-        return true;
+        // (What the walk found before anything reaches the library's reader.)
+        if (walk_.HeaderGap() || mishandled_ || !WithinLinkHeap()) return false;
+        for (; headers_ < 3 && static_cast<std::uint64_t>(headers_) < walk_.Packets(); ++headers_) {
+            if (!HeaderRead(headers_)) return false;
+            // Where the setup header ends on the stream's first page, the library's reading
+            // of the headers takes in one more page (see DataPage).
+            if (headers_ == 2) data_ = ogg_page_bos(page) != 0 ? DataStart::kAfterThePageAfterTheFirst : DataStart::kNow;
+        }
+        return !mishandled_ && WithinLinkHeap();
     }
 
     bool HeadersRead() const { return headers_ == 3; }
@@ -340,7 +372,7 @@ public:
     // known to the stream's later links.
     bool Decodable() {
         if (headers_ != 3) return false;
-        if (!known_ && checked_ != nullptr) checked_->Add(setup_memory_, pair_.data(), pair_.size());
+        if (!known_ && checked_ != nullptr) checked_->Add(setup_, pair_.data(), pair_.size());
         known_ = true;
         return true;
     }
@@ -349,9 +381,19 @@ public:
     // link that neither starts nor ends the stream has none, the open fails and keeps the
     // headers it read of the later links.
     bool Positioned() const { return positioned_; }
-    // The memory the library takes for the link's headers (once they are read).
+    // Whether the library's open finds the link a PCM length that its seek can divide by: the
+    // granule position of the link's last page of its Vorbis stream less the link's first
+    // samples (see above; where no data page has a granule position, the samples of all the
+    // link's audio packets), or none where that is not above 0. Where it is none and the
+    // link's data is 64 KiB or more, a seek into the link divides 0 by 0, and goes on for ever.
+    bool SeekableLength() const {
+        constexpr std::uint64_t kSeekChunkBytes = 65536;
+        return link_bytes_ < kSeekChunkBytes || last_granule_ > std::max<std::int64_t>(0, first_samples_);
+    }
+    // The memory the library takes for the link's headers and the pages walked so far.
     VorbisLinkMemory Memory() const {
-        return {setup_memory_.kept + comment_memory_, setup_memory_.decoding, setup_memory_.stack};
+        return {setup_.memory.kept + comment_reading_.Memory(), setup_.memory.decoding,
+                OggStreamGrowth(walk_.StreamFill()) + OggStreamGrowth(walk_.SeekFill()), setup_.memory.stack};
     }
     // Whether the link's first pages started one stream only.
     bool OneStream() const { return serials_.size() == 1; }
@@ -361,6 +403,117 @@ public:
     bool Names(int serial) const { return std::binary_search(serials_.begin(), serials_.end(), serial); }
 
 private:
+    // A comment header of no vendor string and no comments, for the library's reader.
+    static constexpr unsigned char kEmptyComment[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+    // Header packet `index` (0 identification, 1 comment, 2 setup), whole: checked, and given
+    // to the library's reader where the headers are read (where it is not, the library's open
+    // fails on one its reader refuses).
+    bool HeaderRead(int index) {
+        if (index == 0) {
+            ogg_packet packet = Packet(identification_.data(), identification_.size(), 0);
+            identified_ = ReadVorbisIdentification(packet.packet, packet.bytes, &shape_);
+            if ((!identified_ && ReadsHeaders()) || !ReadHeader(&packet)) return false;
+            if (checked_ != nullptr) StartPair(identification_);
+            return true;
+        }
+        if (index == 1) {
+            // (The reading above stands for the library's; its reader is given an empty one.)
+            if (ReadsHeaders() && !comment_reading_.Readable()) return false;
+            ogg_packet empty = Packet(kEmptyComment, sizeof kEmptyComment, 1);
+            return ReadHeader(&empty);
+        }
+        ogg_packet packet = Packet(setup_packet_.data(), setup_packet_.size(), 2);
+        if (checked_ != nullptr) pair_.insert(pair_.end(), setup_packet_.begin(), setup_packet_.end());
+        const SetupFacts* known = checked_ != nullptr ? checked_->Find(pair_.data(), pair_.size()) : nullptr;
+        known_ = known != nullptr;
+        if (known_) {
+            setup_ = *known;
+        } else {
+            if (!IsVorbisHeader(packet, 5)) return false;
+            if (identified_ && !SetupDecodable(packet, shape_, !ReadsHeaders(), &setup_)) return false;
+            if (!ReadHeader(&packet)) return false;
+        }
+        setup_packet_ = {};
+        SetupRead();
+        return true;
+    }
+
+    static ogg_packet Packet(const unsigned char* bytes, std::size_t size, int index) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(bytes);
+        packet.bytes = static_cast<long>(size);
+        packet.b_o_s = index == 0 ? 1 : 0;
+        packet.packetno = index;
+        return packet;
+    }
+
+    // The walk's findings (VorbisPacketVisitor): the identification and setup headers are kept
+    // whole (the walk holds them to the link's heap as they come), the comment header read.
+    void HeaderBytes(std::uint64_t packet, const unsigned char* bytes, std::uint64_t size) override {
+        if (packet == 0) identification_.insert(identification_.end(), bytes, bytes + size);
+        if (packet == 1) comment_reading_.Take(bytes, size);
+        if (packet == 2) setup_packet_.insert(setup_packet_.end(), bytes, bytes + size);
+    }
+    // The audio packets walked before the setup header came out of the stream (those after it
+    // on the page it ends on) wait for its modes.
+    void AudioPacket(const unsigned char* bytes, std::uint64_t size) override {
+        if (setup_read_) {
+            mishandled_ = mishandled_ || SeekMishandlesPacket(setup_.modes, bytes, size);
+        } else {
+            Wait(bytes, size, false);
+        }
+    }
+    // Each audio packet that ends before the link's first data page with a granule position,
+    // or on it, counts toward the samples before it (libvorbis's block sizes, each packet
+    // after the first adding a quarter of its own and of the last one's).
+    void AudioPacketEnds(const unsigned char* bytes, std::uint64_t size) override {
+        if (!setup_read_) return Wait(bytes, size, true);
+        const long block = pcm_offset_known_ ? -1 : VorbisPacketBlockSize(setup_.modes, shape_, bytes, size);
+        if (block < 0) return;
+        if (last_block_ != -1) first_samples_ += (last_block_ + block) >> 2;
+        last_block_ = block;
+    }
+    void Wait(const unsigned char* bytes, std::uint64_t size, bool ends) {
+        if (waiting_ == waiting_packets_.size()) return;
+        WaitingPacket& waiting = waiting_packets_[waiting_++];
+        waiting.size = static_cast<unsigned char>(size);
+        waiting.ends = ends;
+        std::copy(bytes, bytes + size, waiting.bytes);
+    }
+    void SetupRead() {
+        setup_read_ = true;
+        for (std::size_t i = 0; i < waiting_; ++i) {
+            const WaitingPacket& waiting = waiting_packets_[i];
+            if (waiting.ends) {
+                AudioPacketEnds(waiting.bytes, waiting.size);
+            } else {
+                AudioPacket(waiting.bytes, waiting.size);
+            }
+        }
+        waiting_ = 0;
+    }
+
+    // (While the comment header comes, libogg's stream is held to hold it whole.)
+    bool WithinLinkHeap() const {
+        VorbisLinkMemory memory = Memory();
+        if (headers_ < 2) {
+            const std::uint64_t declared = comment_reading_.Declared();
+            memory.stream = std::max(memory.stream, OggStreamGrowth({declared, declared / 255 + 1, 0, 0}));
+        }
+        return memory.kept + memory.decoding + memory.stream <= kMostLinkHeap;
+    }
+
+    // Whether `page` is one of the link's data, where the library's seek searches: after the
+    // page its setup header ends on, or, where that is the stream's first page, after the page
+    // that follows it (the library's reading of the headers takes in the first page after its
+    // BOS pages, or the stream's next page). Called for each page in turn.
+    bool DataPage(const ogg_page& page) {
+        if (data_ != DataStart::kAfterThePageAfterTheFirst) return data_ == DataStart::kNow;
+        if (ogg_page_bos(&page) == 0 || ogg_page_serialno(&page) == vorbis_serial_) data_ = DataStart::kNow;
+        return false;
+    }
+
     // The header reader of libvorbis, unless the check leaves the headers to the library's
     // open (which then reads them, and fails without keeping anything when they are wrong).
     bool ReadHeader(ogg_packet* packet) {
@@ -389,15 +542,14 @@ private:
     // bytes: the library reads the first 30 bytes of that header and the setup header up to
     // its framing bit, so two links whose packets, run together, give the same bytes may
     // hold different setup headers (one's setup header ending where the other's begins).
-    void StartPair(const ogg_packet& identification) {
-        const auto length = static_cast<std::uint64_t>(identification.bytes);
+    void StartPair(const std::vector<unsigned char>& identification) {
+        const auto length = static_cast<std::uint64_t>(identification.size());
         pair_.clear();
         for (int i = 0; i < 8; ++i) pair_.push_back(static_cast<unsigned char>(length >> (8 * i)));
-        pair_.insert(pair_.end(), identification.packet, identification.packet + identification.bytes);
+        pair_.insert(pair_.end(), identification.begin(), identification.end());
     }
 
     void Init() {
-        ogg_stream_init(&stream_, 0);
         if (ReadsHeaders()) {
             vorbis_info_init(&info_);
             vorbis_comment_init(&comment_);
@@ -411,20 +563,37 @@ private:
         known_ = false;
         positioned_ = false;
         restartable_ = false;
+        link_bytes_ = 0;
+        data_ = DataStart::kNotYet;
+        pcm_offset_known_ = false;
+        first_samples_ = 0;
+        last_block_ = -1;
+        last_granule_ = -1;
         shape_ = {};
         identified_ = false;
-        comment_memory_ = 0;
-        setup_memory_ = {};
+        walk_ = {};
+        identification_.clear();
+        comment_reading_ = {};
+        setup_packet_.clear();
+        setup_ = {};
+        setup_read_ = false;
+        waiting_ = 0;
+        mishandled_ = false;
     }
     void Clear() {
         if (ReadsHeaders()) {
             vorbis_comment_clear(&comment_);
             vorbis_info_clear(&info_);
         }
-        ogg_stream_clear(&stream_);
     }
 
-    ogg_stream_state stream_;
+    // An audio packet's first bytes, kept until the setup's modes are known.
+    struct WaitingPacket {
+        unsigned char bytes[2];
+        unsigned char size;
+        bool ends;  // it ends there (else it starts)
+    };
+
     vorbis_info info_;
     vorbis_comment comment_;
     std::vector<int> serials_;  // sorted
@@ -440,27 +609,51 @@ private:
     std::vector<unsigned char> pair_;  // the identification header's length and bytes, then the setup header
     bool known_;                       // the pair was checked before
     bool positioned_;
-    bool restartable_;  // a page after the headers has a granule position or starts a packet
+    bool restartable_;  // a data page has a granule position of 0 or more, or starts a packet
+    std::uint64_t link_bytes_;  // of all the link's pages
+    // Whether the pages taken are the link's data (see DataPage).
+    enum class DataStart { kNotYet, kAfterThePageAfterTheFirst, kNow };
+    DataStart data_;
+    // The link's first samples as the library's open finds them (see AudioPacketEnds): known
+    // once a data page with a granule position has come; until then, the samples so far.
+    bool pcm_offset_known_;
+    std::int64_t first_samples_;
+    long last_block_;            // the block size of the last audio packet counted; -1 before one
+    std::int64_t last_granule_;  // of the Vorbis stream's last page so far
     VorbisStreamShape shape_;           // from the identification header
     bool identified_;                   // the library's reader reads that header
-    std::uint64_t comment_memory_;      // the comment header's
-    VorbisLinkMemory setup_memory_;     // the setup header's
+    VorbisPacketWalk walk_;              // the Vorbis stream's pages
+    std::vector<unsigned char> identification_;
+    VorbisCommentReading comment_reading_;
+    std::vector<unsigned char> setup_packet_;  // until it is read
+    SetupFacts setup_;                   // the setup header's (no modes where it was not read)
+    bool setup_read_;                    // the setup header came out
+    // (At most one page's packets wait, each starting and ending there: those after the setup
+    // header on its last page.)
+    std::array<WaitingPacket, 2 * 255> waiting_packets_;
+    std::size_t waiting_;
+    bool mishandled_;  // an audio packet the library's seek would mishandle
 };
 
 // The heap the library keeps for the headers of all of a file's links, with the most that one
-// link's decoder takes besides: at most kMostFileHeap.
+// link's decoder and the file's libogg streams take besides, and the open file's own (its page
+// buffer holds the largest page of those `pages` found): at most kMostFileHeap.
 class FileHeadersHeap {
 public:
-    bool Add(const VorbisLinkMemory& link) {
+    bool Add(const VorbisLinkMemory& link, const OggPageReader& pages) {
         kept_ += link.kept;
         decoding_ = std::max(decoding_, link.decoding);
+        stream_ = std::max(stream_, link.stream);
+        largest_page_ = std::max(largest_page_, static_cast<std::uint64_t>(pages.LargestPage()));
         return Total() <= kMostFileHeap;
     }
-    std::uint64_t Total() const { return kept_ + decoding_; }
+    std::uint64_t Total() const { return VorbisOpenFileHeap(largest_page_) + kept_ + decoding_ + stream_; }
 
 private:
-    std::uint64_t kept_ = kVorbisOpenFileHeap;
+    std::uint64_t kept_ = 0;
     std::uint64_t decoding_ = 0;
+    std::uint64_t stream_ = 0;
+    std::uint64_t largest_page_ = 0;
 };
 
 // The first page may come after at most kMaxBytesBeforePage - 1 bytes that are no page; after
@@ -473,19 +666,16 @@ private:
 long MaxBytesSkipped(bool page_seen) { return page_seen ? LONG_MAX : kMaxBytesBeforePage; }
 bool BytesSkippedBetweenPages(bool page_seen, long skipped) { return page_seen && skipped > 0; }
 
-// Every page from the source's position to the end of its data, taken as above and as one
-// link's (the headers' codebooks walked again, the rest of the headers left to the library).
-bool OneLinksPagesDecodable(OggPageReader* pages, FileHeadersHeap* heap) {
-    LinkHeaders link(nullptr, HeaderReading::kCodebooksOnly);
+// The pages after the first link's headers (whose pages `link` took) to the end of the data,
+// taken as that one link's (the library's open reads the headers itself).
+bool OneLinksPagesDecodable(OggPageReader* pages, LinkHeaders* link, FileHeadersHeap* heap) {
     ogg_page page;
     long skipped = 0;
-    bool page_seen = false;
-    while (pages->Next(&page, MaxBytesSkipped(page_seen), &skipped)) {
-        if (BytesSkippedBetweenPages(page_seen, skipped)) return false;
-        page_seen = true;
-        if (!link.Take(&page)) return false;
+    while (pages->Next(&page, MaxBytesSkipped(true), &skipped)) {
+        if (BytesSkippedBetweenPages(true, skipped)) return false;
+        if (!link->Take(&page)) return false;
     }
-    return link.HeadersRead() && heap->Add(link.Memory()) && pages->AtEnd();
+    return link->SeekableLength() && heap->Add(link->Memory(), *pages) && pages->AtEnd();
 }
 
 // The walk over the pages from the source's position to the end of its data; a BOS page
@@ -494,9 +684,8 @@ bool OneLinksPagesDecodable(OggPageReader* pages, FileHeadersHeap* heap) {
 // source that is no Ogg stream is given up on when no page starts within
 // kMaxBytesBeforePage bytes. The pages must follow each other with no bytes between them
 // (see MaxBytesSkipped), and belong to streams that their link's first pages started.
-bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeadersHeap* file_heap) {
+bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeadersHeap* heap) {
     LinkHeaders link(checked_pairs);
-    FileHeadersHeap& heap = *file_heap;
     ogg_page page;
     long skipped = 0;
     long links = 1;
@@ -511,8 +700,8 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
         if (bos && !link.InFirstPages() && !link.Names(serial)) {
             if (!checked && !link.Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
-            if (links > 1 && !link.Positioned()) return false;
-            if (!heap.Add(link.Memory())) return false;
+            if ((links > 1 && !link.Positioned()) || !link.SeekableLength()) return false;
+            if (!heap->Add(link.Memory(), *pages)) return false;
             link.Reset();
             ++links;
             checked = false;
@@ -526,7 +715,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
         }
     }
     if (!checked && !link.Decodable()) return false;
-    if (!heap.Add(link.Memory())) return false;
+    if (!link.SeekableLength() || !heap->Add(link.Memory(), *pages)) return false;
     // The library finds a chained stream's links by the serial numbers of its pages, and
     // when its search fails past the first link it keeps what it read of the later ones.
     return !damaged && pages->AtEnd();
@@ -534,34 +723,34 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHead
 
 // What the first link's check found.
 enum class FirstLink {
-    kRefused,     // its headers are incomplete, or its codebooks are refused
-    kOneStream,   // its codebooks passed, and its first pages started one stream, `serial`
-    kOtherwise,   // its codebooks passed; it starts more than one stream (or they end on a first page)
+    kRefused,     // its headers are incomplete or refused, or bytes lie between its pages
+    kOneStream,   // its headers passed, and its first pages started one stream, `serial`
+    kOtherwise,   // its headers passed; it starts more than one stream (or they end on a first page)
 };
 
 // The first link's pages from the source's position up to the page its setup header ends
-// on, taken as the walk over every page takes them, with only the setup header's codebooks
-// walked: where the library takes the stream as this one link, it reads the headers itself.
-FirstLink CheckFirstLink(void* source, const OggVorbisCallbacks& callbacks, int* serial) {
-    OggPageReader pages(source, callbacks);
-    LinkHeaders link(nullptr, HeaderReading::kCodebooksOnly);
+// on, taken into `link` as the walk over every page takes them, with only the setup header's
+// codebooks walked: where the library takes the stream as this one link, it reads the headers
+// itself, and the walk goes on from there with the same `link`.
+FirstLink CheckFirstLink(OggPageReader* pages, LinkHeaders* link, int* serial) {
     ogg_page page;
     long skipped = 0;
-    FirstLink found = FirstLink::kRefused;
-    while (pages.Next(&page, kMaxBytesBeforePage, &skipped)) {
+    bool page_seen = false;
+    while (pages->Next(&page, MaxBytesSkipped(page_seen), &skipped)) {
+        if (BytesSkippedBetweenPages(page_seen, skipped)) break;
+        page_seen = true;
         const bool bos = ogg_page_bos(&page) != 0;
         // A BOS page of another stream after the first pages, before the headers are read,
         // ends the link with its headers unread.
-        if (bos && !link.InFirstPages() && !link.Names(ogg_page_serialno(&page))) break;
-        if (!link.Take(&page)) break;
-        if (!link.HeadersRead()) continue;
-        if (!link.Decodable()) break;
+        if (bos && !link->InFirstPages() && !link->Names(ogg_page_serialno(&page))) break;
+        if (!link->Take(&page)) break;
+        if (!link->HeadersRead()) continue;
+        if (!link->Decodable()) break;
         *serial = ogg_page_serialno(&page);
-        found = !link.InFirstPages() && link.Names(*serial) && link.OneStream() ? FirstLink::kOneStream
-                                                                                 : FirstLink::kOtherwise;
-        break;
+        return !link->InFirstPages() && link->Names(*serial) && link->OneStream() ? FirstLink::kOneStream
+                                                                                  : FirstLink::kOtherwise;
     }
-    return found;
+    return FirstLink::kRefused;
 }
 
 }  // namespace
@@ -570,23 +759,32 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks, st
     if (callbacks.read == nullptr || callbacks.seek == nullptr || callbacks.tell == nullptr) return false;
     const long back = callbacks.tell(source);
     if (back < 0) return false;
-    int first_serial = 0;
-    const FirstLink first = CheckFirstLink(source, callbacks, &first_serial);
-    if (first == FirstLink::kRefused) return false;
-    // When the stream's last page belongs to the first link's one stream, the library takes
-    // the stream as that one link: it reads no later link's headers, on opening or reading
-    // (it skips the pages of serial numbers it does not know), so only the first link's
-    // codebooks matter, and those passed; the library's open reads the rest of its headers,
-    // and fails on them without keeping anything. Its seeks still read any page.
-    int last_serial = 0;
-    const bool one_link = first == FirstLink::kOneStream && OggLastPageSerial(source, callbacks, back, &last_serial) &&
-                          last_serial == first_serial;
-    if (callbacks.seek(source, back, SEEK_SET) != 0) return false;
-    RecentPackets checked_pairs;
-    OggPageReader pages(source, callbacks);
     FileHeadersHeap heap;
-    const bool decodable =
-        one_link ? OneLinksPagesDecodable(&pages, &heap) : LinksDecodable(&pages, &checked_pairs, &heap);
+    bool decodable = false;
+    {
+        OggPageReader pages(source, callbacks);
+        LinkHeaders first(nullptr, HeaderReading::kCodebooksOnly);
+        int first_serial = 0;
+        const FirstLink found = CheckFirstLink(&pages, &first, &first_serial);
+        // When the stream's last page belongs to the first link's one stream, the library
+        // takes the stream as that one link: it reads no later link's headers, on opening or
+        // reading (it skips the pages of serial numbers it does not know), so only the first
+        // link's headers matter, and those passed; the library's open reads them, and fails
+        // on them without keeping anything. Its seeks still read any page, and the walk goes
+        // on from the page the first link's headers end on.
+        int last_serial = 0;
+        const bool one_link = found == FirstLink::kOneStream &&
+                              OggLastPageSerial(source, callbacks, back, &last_serial) && last_serial == first_serial;
+        if (one_link) {
+            OggPageReader rest(source, callbacks);
+            decodable = callbacks.seek(source, back + pages.Consumed(), SEEK_SET) == 0 &&
+                        heap.Add({}, pages) && OneLinksPagesDecodable(&rest, &first, &heap);
+        } else if (found != FirstLink::kRefused && callbacks.seek(source, back, SEEK_SET) == 0) {
+            RecentPackets checked_pairs;
+            OggPageReader all(source, callbacks);
+            decodable = LinksDecodable(&all, &checked_pairs, &heap);
+        }
+    }
     if (callbacks.seek(source, back, SEEK_SET) != 0 || !decodable) return false;
     if (counted_heap != nullptr) *counted_heap = heap.Total();
     return true;

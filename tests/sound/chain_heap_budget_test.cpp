@@ -7,8 +7,6 @@
 // whose lookup book and vendor string bring what the check counts for the file to 64 MiB
 // exactly load too; 16 bytes more are refused. A chain of 200 encoder links at the highest
 // quality, stereo at 96 kHz, loads.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,8 +20,6 @@
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
-#include "tests/support/child_under_x.h"
-#include "tests/support/engine_session.h"
 #include "tests/support/heap_in_use.h"
 
 namespace sound_test {
@@ -35,21 +31,6 @@ constexpr int kBudgetLinkFrames = 800;
 // A tone of `frames` as the encoder writes it.
 Bytes BudgetTone(int channels, int rate, float quality, int frames) {
     return EncodedTone(channels, rate, quality, frames, 0.05, 0);
-}
-
-// `copies` of a one-link file, each under a serial number of its own, as a chain of one
-// encoder's files is.
-Bytes ChainOfCopies(const Bytes& link, int copies) {
-    Bytes out;
-    out.reserve(link.size() * static_cast<std::size_t>(copies));
-    for (int n = 0; n < copies; ++n) {
-        const std::size_t start = out.size();
-        out.insert(out.end(), link.begin(), link.end());
-        for (std::size_t at = start; at < out.size(); at += OggPageBytes(out, at)) {
-            SetOggSerial(out, at, 0x42554400u + static_cast<std::uint32_t>(n));
-        }
-    }
-    return out;
 }
 
 // The mono 8 kHz link with books added after its own (ordered lengths of a complete prefix
@@ -86,10 +67,16 @@ Bytes LinkAtTheBounds() {
 }
 
 // What the check counts for a file of `copies` of `link` and then `last` (one-link files):
-// the open file's heap, every link's kept heap (its setup and comment headers') and the most
-// one link's decoder takes; 0 when a link's headers are not read.
+// the open file's heap (its page buffer holding the largest page), every link's kept heap (its
+// setup and comment headers') and the most one link's decoder takes (the headers are small
+// enough for libogg's streams to hold at their first sizes); 0 when a link's headers are not
+// read.
 std::uint64_t BudgetFileCount(const Bytes& link, int copies, const Bytes& last) {
-    std::uint64_t kept = audio::kVorbisOpenFileHeap;
+    std::size_t largest_page = 0;
+    for (const Bytes* file : {&link, &last}) {
+        for (const std::size_t at : OggPageStarts(*file)) largest_page = std::max(largest_page, OggPageBytes(*file, at));
+    }
+    std::uint64_t kept = audio::VorbisOpenFileHeap(largest_page);
     std::uint64_t decoding = 0;
     for (const auto& [file, times] : {std::pair<const Bytes*, int>{&link, copies}, {&last, 1}}) {
         const std::optional<Headers> headers = ReadHeaders(*file);
@@ -154,18 +141,6 @@ Bytes LinkToFileHeap(const Bytes& link, int copies, std::uint64_t heap) {
     return last;
 }
 
-// The load through the public entry in a child, with a sound device: "-1", or "handle
-// <frames>" for a handle that plays; "status <n>" when the child did not reach its end.
-std::string LoadChainInAChild(const Bytes& file) {
-    engine_test::EngineSession session;
-    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
-    const std::string result_path = (session.dir().path() / "result").string();
-    const int status =
-        RunInChild([&] { return LoadSoundAndWriteResult("sound.ogg", true, result_path); }, kChildWithExitChecks);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "status " + std::to_string(status);
-    return session.dir().ReadFile("result");
-}
-
 struct BudgetCase {
     const char* name;
     int links;           // at the bounds
@@ -198,7 +173,7 @@ TEST_P(ChainHeapBudget, TheChainLoadsWithinTheBudgetOrIsRefused) {
         file.insert(file.end(), last.begin(), last.end());
         ++links;
     }
-    EXPECT_EQ(LoadChainInAChild(file), c.loads ? "handle " + std::to_string(links * kBudgetLinkFrames) : "-1");
+    EXPECT_EQ(LoadOnceInAChild(file), c.loads ? "handle " + std::to_string(links * kBudgetLinkFrames) : "-1");
     const std::optional<std::uint64_t> heap = HeapOfReadingThrough(file);
     EXPECT_EQ(heap.has_value(), c.loads);
     if (heap) {
@@ -214,7 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Files, ChainHeapBudget, ::testing::ValuesIn(kBudgetCase
 TEST(ChainHeapBudgetOfEncoderLinks, TwoHundredLinksAtTheHighestQualityLoad) {
     const Bytes link = BudgetTone(2, 96000, 1.0f, 2048);
     ASSERT_FALSE(link.empty());
-    EXPECT_EQ(LoadChainInAChild(ChainOfCopies(link, 200)), "handle 409600");
+    EXPECT_EQ(LoadOnceInAChild(ChainOfCopies(link, 200)), "handle 409600");
+}
+
+// The longest chain of such links the budget admits, as the README states it: 596 at 96 kHz
+// and at 44.1 kHz; 597 are refused.
+TEST(ChainHeapBudgetOfEncoderLinks, FiveHundredNinetySixLinksAtTheHighestQualityPassAndNoMore) {
+    for (const int rate : {96000, 44100}) {
+        const Bytes link = BudgetTone(2, rate, 1.0f, 2048);
+        ASSERT_FALSE(link.empty());
+        EXPECT_TRUE(CheckPasses(ChainOfCopies(link, 596))) << rate << " Hz";
+        EXPECT_FALSE(CheckPasses(ChainOfCopies(link, 597))) << rate << " Hz";
+    }
 }
 
 }  // namespace

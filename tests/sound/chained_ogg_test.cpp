@@ -11,14 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 
-#include "engine/include/vomur.h"
 #include "platform/vorbis_file.h"
+#include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
-#include "tests/support/child_under_x.h"
-#include "tests/support/engine_session.h"
 
 namespace sound_test {
 namespace {
@@ -304,24 +301,16 @@ class DamagedChainedOgg : public ::testing::TestWithParam<DamageCase> {};
 
 // 200 loads in a child of its own, whose leak check at its exit fails the case.
 TEST_P(DamagedChainedOgg, IsRefusedAndLoadsAgainWithoutALeak) {
-    engine_test::EngineSession session;
-    const Bytes file = GetParam().make();
-    session.dir().WriteFile("chained.ogg", std::string(file.begin(), file.end()));
-    const std::string result_path = (session.dir().path() / "result").string();
-    const int status = RunInChild([&] {
-        ManualAudio audio;
-        if (ApiInitializeLibrary() != 0) return 3;
-        std::string results;
-        for (int i = 0; i < 200; ++i) {
-            const int handle = ApiLoadSoundFile("chained.ogg", 1, -1);
-            if (i == 0 || handle != -1) results += std::to_string(handle) + " ";
-        }
-        std::ofstream(result_path) << results;
-        return ApiTerminateLibrary() == 0 ? 0 : 5;
-    }, kChildWithExitChecks);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(session.dir().ReadFile("result"), "-1 ");
+    const RepeatedLoads loads = LoadAgainAndAgainInAChild(GetParam().make(), 200);
+    ASSERT_TRUE(WIFEXITED(loads.status)) << "status " << loads.status;
+    EXPECT_EQ(WEXITSTATUS(loads.status), 0);
+    // The first load's answer, and any later one's that is not -1.
+    std::string results;
+    for (std::size_t i = 0; i < loads.handles.size(); ++i) {
+        if (i == 0 || loads.handles[i] != -1) results += std::to_string(loads.handles[i]) + " ";
+    }
+    EXPECT_EQ(loads.handles.size(), 200u);
+    EXPECT_EQ(results, "-1 ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedChainedOgg, ::testing::ValuesIn(kDamageCases),
@@ -429,24 +418,11 @@ TEST_P(OneLinkToTheLibrary, LoadsWithTheFirstLinksFrames) {
 class OneLinkToTheLibraryLoaded : public ::testing::TestWithParam<OneLinkCase> {};
 
 TEST_P(OneLinkToTheLibraryLoaded, AgainAndAgainWithoutALeak) {
-    engine_test::EngineSession session;
-    const Bytes file = WithBeforeLastPage(GetParam().other());
-    session.dir().WriteFile("one.ogg", std::string(file.begin(), file.end()));
-    const std::string result_path = (session.dir().path() / "result").string();
-    const int status = RunInChild([&] {
-        ManualAudio audio;
-        if (ApiInitializeLibrary() != 0) return 3;
-        int refused = 0;
-        for (int i = 0; i < 200; ++i) {
-            const int handle = ApiLoadSoundFile("one.ogg", 1, -1);
-            if (handle == -1) ++refused;
-        }
-        std::ofstream(result_path) << refused;
-        return ApiTerminateLibrary() == 0 ? 0 : 5;
-    }, kChildWithExitChecks);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(session.dir().ReadFile("result"), "0");
+    const RepeatedLoads loads = LoadAgainAndAgainInAChild(WithBeforeLastPage(GetParam().other()), 200);
+    ASSERT_TRUE(WIFEXITED(loads.status)) << "status " << loads.status;
+    EXPECT_EQ(WEXITSTATUS(loads.status), 0);
+    EXPECT_EQ(loads.handles.size(), 200u);
+    EXPECT_EQ(std::count(loads.handles.begin(), loads.handles.end(), -1), 0);
 }
 
 std::string OneLinkCaseName(const ::testing::TestParamInfo<OneLinkCase>& info) { return info.param.name; }

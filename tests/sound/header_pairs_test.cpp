@@ -17,8 +17,8 @@
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
+#include "tests/sound/read_in_child.h"
 #include "tests/sound/setup_header_fixture.h"
-#include "tests/support/child_under_x.h"
 
 namespace sound_test {
 namespace {
@@ -109,25 +109,8 @@ TEST(HeaderPairs, TwoPairsThatJoinToTheSameBytesAreBothChecked) {
     const std::optional<Colliding> colliding = MakeColliding();
     ASSERT_TRUE(colliding.has_value());
     EXPECT_FALSE(CheckPasses(colliding->file));
-    const Bytes& file = colliding->file;
-    const int status = RunInChild([&] {
-        OggMemorySource source{&file, 0};
-        OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
-        if (reader == nullptr) return 0;
-        std::vector<char> pcm(4096);
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1 && OggVorbisPcmSeek(reader, 0) != 0) break;
-            // To the end, or to a read that fails other than at a gap (a few thousand
-            // reads at most: the file holds 2 x 6000 stereo frames).
-            for (int reads = 0; reads < 10000; ++reads) {
-                int link = 0;
-                const long got = OggVorbisRead(reader, pcm.data(), static_cast<int>(pcm.size()), &link);
-                if (got == 0 || (got < 0 && got != kOggVorbisHole)) break;
-            }
-        }
-        OggVorbisClose(reader);
-        return 2;
-    }, kChildWithExitChecks);
+    // (A few thousand reads at most to the end: the file holds 2 x 6000 stereo frames.)
+    const int status = ReadInAChild(colliding->file, {{ReadFrom::kWhereItIs, 10000}, {ReadFrom::kStart, 10000}}, 2);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ", signal " : "")
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);

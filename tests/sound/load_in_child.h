@@ -1,13 +1,21 @@
-// The body of a child that loads one sound file through the engine's public entry, with or
-// without a sound device, and writes what the load gave for its parent to compare.
+// Loads of a sound file through the engine's public entry in a child of the test: the body
+// of a child that loads one file, with or without a sound device, and writes what the load
+// gave for its parent to compare; the whole of such a child, with a device; and a child that
+// loads one file again and again.
 #pragma once
+
+#include <sys/wait.h>
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/include/vomur.h"
 #include "tests/sound/sound_fixture.h"
+#include "tests/support/child_under_x.h"
+#include "tests/support/engine_session.h"
 
 // Starts the engine (on the manual audio device when `device`; without it the dummy driver
 // is refused, so there is no device), loads `name` from the folder the child runs in and
@@ -27,3 +35,47 @@ inline int LoadSoundAndWriteResult(const char* name, bool device, const std::str
     std::ofstream(result_path) << result;
     return ApiTerminateLibrary() == 0 ? 0 : 5;
 }
+
+namespace sound_test {
+
+// The load of `file` through the public entry in a child, with a sound device: "-1", or
+// "handle <frames>" for a handle that plays (as LoadSoundAndWriteResult writes it); "status
+// <n>" when the child did not reach its end (a crash, a sanitizer report, a leak).
+inline std::string LoadOnceInAChild(const Bytes& file) {
+    engine_test::EngineSession session;
+    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
+    const std::string result_path = (session.dir().path() / "result").string();
+    const int status =
+        RunInChild([&] { return LoadSoundAndWriteResult("sound.ogg", true, result_path); }, kChildWithExitChecks);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "status " + std::to_string(status);
+    return session.dir().ReadFile("result");
+}
+
+// What `loads` loads of one file gave, in order, and the status of their child as waitpid
+// gives it (exit 0 when it reached its end).
+struct RepeatedLoads {
+    int status = -1;
+    std::vector<int> handles;
+};
+
+// `file` loaded `loads` times through the public entry, with the engine up on the manual
+// audio device, in a child of its own whose leak check at its exit fails it.
+inline RepeatedLoads LoadAgainAndAgainInAChild(const Bytes& file, int loads) {
+    engine_test::EngineSession session;
+    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
+    const std::string result_path = (session.dir().path() / "result").string();
+    RepeatedLoads result;
+    result.status = RunInChild([&] {
+        ManualAudio audio;
+        if (ApiInitializeLibrary() != 0) return 3;
+        std::string handles;
+        for (int i = 0; i < loads; ++i) handles += std::to_string(ApiLoadSoundFile("sound.ogg", 1, -1)) + " ";
+        std::ofstream(result_path) << handles;
+        return ApiTerminateLibrary() == 0 ? 0 : 5;
+    }, kChildWithExitChecks);
+    std::istringstream handles(session.dir().ReadFile("result"));
+    for (int handle = 0; handles >> handle;) result.handles.push_back(handle);
+    return result;
+}
+
+}  // namespace sound_test

@@ -20,7 +20,7 @@
 
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
-#include "tests/support/child_under_x.h"
+#include "tests/sound/read_in_child.h"
 
 namespace sound_test {
 namespace {
@@ -89,23 +89,7 @@ TEST_P(OggSeekDamage, IsRefusedAndNotSoughtInto) {
     const Bytes file = HeadersOtherDamagedLast(GetParam().other_page);
     ASSERT_FALSE(file.empty());
     EXPECT_FALSE(CheckPasses(file));
-    const int status = RunInChild([&] {
-        OggMemorySource source{&file, 0};
-        OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
-        if (reader == nullptr) return 0;
-        const std::int64_t total = OggVorbisPcmTotal(reader, -1);
-        std::vector<char> pcm(4096);
-        for (const std::int64_t frame : {total / 2, total}) {
-            OggVorbisPcmSeek(reader, frame);
-            for (int reads = 0; reads < 200; ++reads) {
-                int link = 0;
-                const long got = OggVorbisRead(reader, pcm.data(), static_cast<int>(pcm.size()), &link);
-                if (got == 0 || (got < 0 && got != kOggVorbisHole)) break;
-            }
-        }
-        OggVorbisClose(reader);
-        return 0;
-    }, kChildWithExitChecks);
+    const int status = ReadInAChild(file, {{ReadFrom::kMiddle, 200}, {ReadFrom::kEnd, 200}}, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ", signal " : "")
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -223,19 +207,7 @@ TEST(OggSecondBosPage, OfTheFirstStreamAmongTheFirstPagesIsRefused) {
     SetFirstCodebookDimension(second, 0);
     const Bytes file = GapTestJoined({first[0], first[1], second});
     EXPECT_FALSE(CheckPasses(file));
-    const int status = RunInChild([&] {
-        OggMemorySource source{&file, 0};
-        OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
-        if (reader == nullptr) return 0;
-        std::vector<char> pcm(4096);
-        for (int reads = 0; reads < 1000; ++reads) {
-            int link = 0;
-            const long got = OggVorbisRead(reader, pcm.data(), static_cast<int>(pcm.size()), &link);
-            if (got == 0 || (got < 0 && got != kOggVorbisHole)) break;
-        }
-        OggVorbisClose(reader);
-        return 0;
-    }, kChildWithExitChecks);
+    const int status = ReadInAChild(file, {{ReadFrom::kWhereItIs, 1000}}, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ", signal " : "")
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);

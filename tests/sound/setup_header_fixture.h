@@ -1,8 +1,9 @@
 // The setup header's codebooks and residues for the sound tests, read and written bit by bit
 // (least significant bit of each byte first, as Vorbis packs them): the codebooks walked,
 // length tables and whole codebooks written, codebooks added after a setup header's own,
-// residues found and added after its own, and a one-link file's header packets read and put
-// back in new pages, and what the check counts for a setup header. Relies on libogg.
+// residues found and added after its own, a one-link file's header packets read and put back
+// in new pages (as the encoder pages them, or in pages of a given size), a chain of copies
+// of a one-link file, and what the check counts for a setup header. Relies on libogg.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -270,22 +271,29 @@ struct ResidueSection {
     std::uint32_t count = 0;
 };
 
-inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
-    const std::vector<CodebookLayout> books = WalkCodebooks(setup);
-    if (books.empty()) return std::nullopt;
-    const PacketBits bits(setup);
-    std::size_t at = books.back().end;
+// Fields of a packet's bits read one after another from `at`; `fits` turns false once one runs
+// past the end (it reads 0 then).
+struct BitCursor {
+    const PacketBits& bits;
+    std::size_t at;
     bool fits = true;
-    const auto take = [&](int count) {
+    std::uint32_t operator()(int count) {
         std::uint32_t value = 0;
         fits = fits && bits.Read(at, count, &value);
         at += static_cast<std::size_t>(count);
         return value;
-    };
+    }
+};
+
+inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
+    const std::vector<CodebookLayout> books = WalkCodebooks(setup);
+    if (books.empty()) return std::nullopt;
+    const PacketBits bits(setup);
+    BitCursor take{bits, books.back().end};
     const std::uint32_t times = take(6) + 1;
     for (std::uint32_t i = 0; i < times; ++i) take(16);
     const std::uint32_t floors = take(6) + 1;
-    for (std::uint32_t i = 0; i < floors && fits; ++i) {
+    for (std::uint32_t i = 0; i < floors && take.fits; ++i) {
         if (take(16) == 0) {
             for (const int field : {8, 16, 16, 6, 8}) take(field);
             const std::uint32_t book_count = take(4) + 1;
@@ -310,9 +318,9 @@ inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
         }
     }
     ResidueSection section;
-    section.count_at = at;
+    section.count_at = take.at;
     section.count = take(6) + 1;
-    for (std::uint32_t i = 0; i < section.count && fits; ++i) {
+    for (std::uint32_t i = 0; i < section.count && take.fits; ++i) {
         for (const int field : {16, 24, 24, 24}) take(field);
         const std::uint32_t partitions = take(6) + 1;
         take(8);
@@ -324,8 +332,8 @@ inline std::optional<ResidueSection> FindResidues(const Bytes& setup) {
         }
         for (int j = 0; j < second_stage_books; ++j) take(8);
     }
-    section.end = at;
-    if (!fits) return std::nullopt;
+    section.end = take.at;
+    if (!take.fits) return std::nullopt;
     return section;
 }
 
@@ -446,6 +454,107 @@ inline Bytes FileWithHeaders(const Bytes& file, const Headers& headers) {
     return out;
 }
 
+// The one-link file whose three header packets are `headers`' (of any size), paged as a
+// tagger pages them: the identification header alone on the first page, then the comment and
+// setup headers run together over pages of `page_bytes` (at least 255) or less, whole lacing
+// values each (a page on which no packet ends has no granule position, the others 0); the
+// audio pages after them as they were, numbered on from the header pages (their CRCs made
+// right again). Empty when the file has no third page.
+inline Bytes FileWithHeadersInPages(const Bytes& file, const Headers& headers, long page_bytes) {
+    const std::size_t values_a_page = std::min<std::size_t>(255, static_cast<std::size_t>(page_bytes) / 255);
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    if (starts.size() < 3 || values_a_page == 0) return {};
+    Bytes out;
+    std::uint32_t sequence = 0;
+    // A page of the lacing values `lacing` over `body`, its header the file's first but for
+    // its flags, granule position, sequence number and lacing.
+    const auto page = [&](const std::vector<unsigned char>& lacing, const Bytes& body, bool continued, bool first,
+                          bool ends_a_packet) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), file.begin(), file.begin() + static_cast<long>(kOggPageHeaderBytes));
+        out[at + 5] = static_cast<unsigned char>((continued ? 1 : 0) | (first ? 2 : 0));
+        const std::uint64_t granule = ends_a_packet ? 0 : ~std::uint64_t{0};
+        for (std::size_t i = 0; i < 8; ++i) out[at + kOggGranuleAt + i] = static_cast<unsigned char>(granule >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
+        out[at + 26] = static_cast<unsigned char>(lacing.size());
+        out.insert(out.end(), lacing.begin(), lacing.end());
+        out.insert(out.end(), body.begin(), body.end());
+        SetOggPageCrc(out, at);
+        ++sequence;
+    };
+    // The lacing values of `packets` run together, which of them end a packet, and their bytes.
+    std::vector<unsigned char> lacing;
+    std::vector<bool> ends;
+    Bytes bytes;
+    const auto lace = [&](const Bytes& packet) {
+        lacing.insert(lacing.end(), packet.size() / 255, 255);
+        lacing.push_back(static_cast<unsigned char>(packet.size() % 255));
+        ends.resize(lacing.size(), false);
+        ends.back() = true;
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    };
+    lace(headers.identification);
+    page(lacing, bytes, false, true, true);
+    lacing.clear();
+    ends.clear();
+    bytes.clear();
+    lace(headers.comment);
+    lace(headers.setup);
+    std::size_t taken = 0;
+    for (std::size_t first = 0; first < lacing.size(); first += values_a_page) {
+        const std::size_t last = std::min(lacing.size(), first + values_a_page);
+        std::size_t size = 0;
+        bool ending = false;
+        for (std::size_t v = first; v < last; ++v) {
+            size += lacing[v];
+            ending = ending || ends[v];
+        }
+        page(std::vector<unsigned char>(lacing.begin() + static_cast<long>(first), lacing.begin() + static_cast<long>(last)),
+             Bytes(bytes.begin() + static_cast<long>(taken), bytes.begin() + static_cast<long>(taken + size)),
+             first > 0 && !ends[first - 1], false, ending);
+        taken += size;
+    }
+    for (std::size_t p = 2; p < starts.size(); ++p, ++sequence) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), file.begin() + static_cast<long>(starts[p]),
+                   file.begin() + static_cast<long>(starts[p] + OggPageBytes(file, starts[p])));
+        for (std::size_t i = 0; i < 4; ++i) out[at + 18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
+        SetOggPageCrc(out, at);
+    }
+    return out;
+}
+
+// A comment header of a `vendor`-byte vendor string and `comments` comments of `length` bytes
+// each; the framing bit after them set unless `framed` is false.
+inline Bytes CommentHeader(std::uint32_t vendor, std::uint32_t comments, std::uint32_t length, bool framed = true) {
+    Bytes packet = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    Put32(packet, vendor);
+    packet.insert(packet.end(), vendor, 'v');
+    Put32(packet, comments);
+    packet.reserve(packet.size() + (std::uint64_t{4} + length) * comments + 1);
+    for (std::uint32_t i = 0; i < comments; ++i) {
+        Put32(packet, length);
+        packet.insert(packet.end(), length, 'c');
+    }
+    packet.push_back(framed ? 1 : 0);
+    return packet;
+}
+
+// `copies` of a one-link file, each under a serial number of its own, as a chain of one
+// encoder's files is.
+inline Bytes ChainOfCopies(const Bytes& link, int copies) {
+    Bytes out;
+    out.reserve(link.size() * static_cast<std::size_t>(copies));
+    for (int n = 0; n < copies; ++n) {
+        const std::size_t start = out.size();
+        out.insert(out.end(), link.begin(), link.end());
+        for (std::size_t at = start; at < out.size(); at += OggPageBytes(out, at)) {
+            SetOggSerial(out, at, 0x42554400u + static_cast<std::uint32_t>(n));
+        }
+    }
+    return out;
+}
+
 // What the check counts for a link's setup header, read for the stream its identification
 // header gives (the heap libvorbis takes for the header's reading, the decode tables and the
 // decoder), with the codebooks held to 65,536 entries a book, 262,144 entries and 1,048,576
@@ -480,24 +589,23 @@ inline int HeaderTheLibraryRefuses(const Headers& headers) {
     return refused;
 }
 
-// The most heap in use above where it stood, while the platform's reader opens `file` and
-// reads it through, sampled after the open and after each read; nullopt when it is refused
-// or a read fails.
+// The most heap in use at once above where it stood, while the platform's reader opens `file`
+// and reads it through (inside the open and each read, up to the close); nullopt when it is
+// refused or a read fails.
 inline std::optional<std::uint64_t> HeapOfReadingThrough(const Bytes& file) {
     std::vector<char> buffer(65536);
-    const std::int64_t before = HeapBytesInUse();
     OggMemorySource source{&file, 0};
+    ResetHeapPeak();
     OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
     if (reader == nullptr) return std::nullopt;
-    std::int64_t most = HeapBytesInUse() - before;
     long got = 0;
     int link = 0;
     while ((got = OggVorbisRead(reader, buffer.data(), static_cast<int>(buffer.size()), &link)) > 0) {
-        most = std::max(most, HeapBytesInUse() - before);
     }
+    const std::int64_t most = HeapPeakSinceReset();
     OggVorbisClose(reader);
     if (got < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(most, 0));
+    return static_cast<std::uint64_t>(most);
 }
 
 // A tone of `frames` in each of `channels` (channel c a sine of `step` × (c + 1) radians a

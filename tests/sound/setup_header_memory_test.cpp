@@ -10,8 +10,6 @@
 // check counts for a setup header to 16 MiB exactly: that file loads, and one of 16 bytes more
 // is refused. A file that passes makes the library take no more heap than that while it is
 // opened and read through, nor more than the check counted for it.
-#include <sys/wait.h>
-
 #include <vorbis/codec.h>
 
 #include <algorithm>
@@ -23,12 +21,11 @@
 #include <vector>
 
 #include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
-#include "tests/support/child_under_x.h"
-#include "tests/support/engine_session.h"
 #include "tests/support/heap_in_use.h"
 
 namespace sound_test {
@@ -107,11 +104,15 @@ std::optional<Headers> WithBudgetResidues(const std::optional<BudgetBooks>& book
 }
 
 // What the check holds to the link's figure: the heap of the setup header's reading, decode
-// tables and decoder; 0 when it is not read.
+// tables and decoder, and of the comment header's reading (with the link's share of the
+// library's tables); 0 when the setup header is not read. (The headers are small enough for
+// libogg's stream to hold them at its first size.)
 std::uint64_t BudgetLinkCount(const std::optional<Headers>& headers) {
     if (!headers) return 0;
     const std::optional<audio::VorbisLinkMemory> memory = SetupHeaderMemory(*headers);
-    return memory ? memory->kept + memory->decoding : 0;
+    return memory ? memory->kept + memory->decoding +
+                        audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()))
+                  : 0;
 }
 
 // The mono 8 kHz tone with the books above and residues of them that bring what the check
@@ -169,18 +170,6 @@ const GroupBookCase kGroupBookCases[] = {
 
 void PrintTo(const GroupBookCase& c, std::ostream* out) { *out << c.name; }
 
-// The load through the public entry in a child, with a sound device: "-1", or "handle
-// <frames>" for a handle that plays; "status <n>" when the child did not reach its end.
-std::string LoadMapFileInAChild(const Bytes& file) {
-    engine_test::EngineSession session;
-    session.dir().WriteFile("sound.ogg", std::string(file.begin(), file.end()));
-    const std::string result_path = (session.dir().path() / "result").string();
-    const int status =
-        RunInChild([&] { return LoadSoundAndWriteResult("sound.ogg", true, result_path); }, kChildWithExitChecks);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "status " + std::to_string(status);
-    return session.dir().ReadFile("result");
-}
-
 class LargeGroupBook : public ::testing::TestWithParam<GroupBookCase> {};
 
 TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
@@ -195,19 +184,17 @@ TEST_P(LargeGroupBook, LoadsWithinTheFigureOrIsRefused) {
         EXPECT_EQ(BudgetLinkCount(headers), c.heap);
     }
     EXPECT_EQ(HeaderTheLibraryRefuses(*headers), -1);
-    EXPECT_EQ(LoadMapFileInAChild(file), c.load);
+    EXPECT_EQ(LoadOnceInAChild(file), c.load);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LargeGroupBook, ::testing::ValuesIn(kGroupBookCases),
                          [](const ::testing::TestParamInfo<GroupBookCase>& info) { return std::string(info.param.name); });
 
-// What the check counts for a one-link file: its headers', and the open file's own.
+// What the check counts for a file it passes; 0 for one it refuses.
 std::uint64_t CountedHeap(const Bytes& file) {
-    const std::optional<Headers> headers = ReadHeaders(file);
-    const std::optional<audio::VorbisLinkMemory> memory = headers ? SetupHeaderMemory(*headers) : std::nullopt;
-    if (!memory) return 0;
-    return audio::kVorbisOpenFileHeap + memory->kept + memory->decoding +
-           audio::VorbisCommentMemory(headers->comment.data(), static_cast<long>(headers->comment.size()));
+    OggMemorySource source{&file, 0};
+    std::uint64_t counted = 0;
+    return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks, &counted) ? counted : 0;
 }
 
 // The encoder's files of a few settings and the file of two residues of the large book:

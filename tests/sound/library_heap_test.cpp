@@ -1,0 +1,312 @@
+// The heap libvorbisfile takes for a file, against what the check counts for it. The library
+// opens each file straight (with no check before it) and reads it through to its end; the
+// most heap in use at once inside those calls, up to the close, is the file's peak. The
+// check's count for a file it passes (the figure it holds to 64 MiB) is at least that peak
+// and at most a quarter more, on files where one item of the headers outweighs the rest of
+// the count as far as it can: 64 floors of type 1 in blocks of 8,192 samples and in blocks of
+// 64, 64 floors of type 0 (each of which maps a long block's frequencies to its scale the
+// first time a packet of that block size uses it: a file whose 64 modes each use one of
+// them), 64 residues, a page of some 60,000 bytes (the library's page buffer and stream grow
+// to hold it), 100,000 empty comments, one comment of 4 MiB over pages of 4 KiB (as taggers
+// write it), and a chain of 50 links. Each case reports the peak, the count, their
+// ratio, and the share of the count that its item takes (what the count grows by from the
+// file without it, whose peak and count it reports too).
+#include <gtest/gtest.h>
+
+#include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/vorbis_setup_check.h"
+#include "tests/sound/ogg_fixture.h"
+#include "tests/sound/setup_header_fixture.h"
+#include "tests/support/heap_in_use.h"
+
+namespace sound_test {
+namespace {
+
+// The count is held to the peak at least, and to 5/4 of it at most.
+constexpr std::uint64_t kCountOverPeakNumerator = 5;
+constexpr std::uint64_t kCountOverPeakDenominator = 4;
+
+// The most heap in use at once while libvorbisfile opens `file` (its record on the heap, as
+// the platform's reader keeps it), reads it through with ov_read and is about to close it;
+// nullopt when the open or a read fails.
+std::optional<std::uint64_t> LibraryPeakOfReadingThrough(const Bytes& file) {
+    OggMemorySource source{&file, 0};
+    const ov_callbacks callbacks{&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
+    std::vector<char> pcm(65536);
+    ResetHeapPeak();
+    auto* vorbis_file = new OggVorbis_File;
+    if (ov_open_callbacks(&source, vorbis_file, nullptr, 0, callbacks) != 0) {
+        delete vorbis_file;
+        return std::nullopt;
+    }
+    long got = 0;
+    int link = 0;
+    while ((got = ov_read(vorbis_file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &link)) > 0) {
+    }
+    const std::int64_t peak = HeapPeakSinceReset();
+    ov_clear(vorbis_file);
+    delete vorbis_file;
+    if (got < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(peak);
+}
+
+// What the check counts for a file it passes; nullopt when it refuses it.
+std::optional<std::uint64_t> CheckCount(const Bytes& file) {
+    OggMemorySource source{&file, 0};
+    std::uint64_t counted = 0;
+    if (!audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks, &counted)) return std::nullopt;
+    return counted;
+}
+
+// A second of a mono tone at 8 kHz, as the encoder writes it.
+Bytes HeapCaseTone() { return EncodedTone(1, 8000, 0.1f, 8000, 0.07, 0x48454150); }
+
+// The tone with its three header packets as `edit` leaves them, the header pages made again
+// (in pages of 4 KiB from the comment header on); empty when the headers are not read.
+template <typename Edit>
+Bytes HeapCaseToneWith(Edit edit) {
+    const Bytes file = HeapCaseTone();
+    std::optional<Headers> headers = ReadHeaders(file);
+    if (!headers || !edit(&*headers)) return {};
+    return FileWithHeadersInPages(file, *headers, 4096);
+}
+
+Bytes HundredThousandEmptyComments() {
+    return HeapCaseToneWith([](Headers* headers) {
+        headers->comment = CommentHeader(9, 100000, 0);
+        return true;
+    });
+}
+
+Bytes OneFourMiBComment() {
+    return HeapCaseToneWith([](Headers* headers) {
+        headers->comment = CommentHeader(9, 1, 4u << 20);
+        return true;
+    });
+}
+
+Bytes ChainOfFiftyLinks() { return ChainOfCopies(HeapCaseTone(), 50); }
+
+// ---- streams made whole -------------------------------------------------------------------
+// The encoder writes no floor of type 0, and its packets use only its own floors and a few
+// residues: these streams are made whole, with little besides the item. Mono at 8 kHz; one
+// codebook (2 entries of 1 bit, one dimension, a lookup table of type 1); floors of one type
+// over that book (type 0: order 1, a scale of 256 values, 6 bits of amplitude; type 1: no
+// partitions, its two end posts 256 apart); residues of type 2 over no samples, of one
+// partition whose class comes from that book; and modes of long blocks, mode n using
+// mapping n, which uses floor n and residue n (modulo their numbers). Its audio packets are
+// long blocks, packet n of mode n modulo the modes (every mode used, the first twice), each
+// with an unused floor (amplitude 0, or its flag 0), so no residue is read: silence of half a
+// long block a packet after the first.
+struct MadeStreamShape {
+    int floor_type;
+    int floors;
+    int residues;
+    int modes;
+    int short_bits;  // blocks of 2^short_bits and 2^long_bits samples
+    int long_bits;
+    int comment_bytes = 0;  // one comment of this many bytes, where not 0
+};
+
+constexpr int kMadeStreamSerial = 0x4d414445;
+
+Bytes MadeIdentification(const MadeStreamShape& shape) {
+    Bytes packet = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    Put32(packet, 0);     // version
+    packet.push_back(1);  // channels
+    Put32(packet, 8000);  // rate
+    for (int i = 0; i < 3; ++i) Put32(packet, 0);  // bitrates
+    packet.push_back(static_cast<unsigned char>(shape.short_bits | (shape.long_bits << 4)));
+    packet.push_back(1);  // framing bit
+    return packet;
+}
+
+Bytes MadeSetup(const MadeStreamShape& shape) {
+    std::vector<unsigned char> bits;
+    for (const char byte : {'\5', 'v', 'o', 'r', 'b', 'i', 's'}) AppendBits(&bits, static_cast<unsigned char>(byte), 8);
+    AppendBits(&bits, 0, 8);  // one codebook
+    const std::vector<unsigned char> book = CodebookBits(1, 2, UnorderedTable({1, 1}, false), 1);
+    bits.insert(bits.end(), book.begin(), book.end());
+    AppendBits(&bits, 0, 6);   // one time-domain placeholder,
+    AppendBits(&bits, 0, 16);  // of type 0
+    AppendBits(&bits, static_cast<std::uint32_t>(shape.floors - 1), 6);
+    for (int i = 0; i < shape.floors; ++i) {
+        AppendBits(&bits, static_cast<std::uint32_t>(shape.floor_type), 16);
+        if (shape.floor_type == 0) {
+            AppendBits(&bits, 1, 8);      // order
+            AppendBits(&bits, 8000, 16);  // rate
+            AppendBits(&bits, 256, 16);   // scale values
+            AppendBits(&bits, 6, 6);      // amplitude bits
+            AppendBits(&bits, 60, 8);     // amplitude offset
+            AppendBits(&bits, 0, 4);      // one book,
+            AppendBits(&bits, 0, 8);      // the first
+        } else {
+            AppendBits(&bits, 0, 5);  // no partitions
+            AppendBits(&bits, 0, 2);  // multiplier 1
+            AppendBits(&bits, 8, 4);  // range bits: end posts at 0 and 256
+        }
+    }
+    AppendBits(&bits, static_cast<std::uint32_t>(shape.residues - 1), 6);
+    for (int i = 0; i < shape.residues; ++i) {
+        const std::vector<unsigned char> residue = ResidueBits(2, 0, 1, 1, 0);
+        bits.insert(bits.end(), residue.begin(), residue.end());
+    }
+    AppendBits(&bits, static_cast<std::uint32_t>(shape.modes - 1), 6);  // mappings
+    for (int i = 0; i < shape.modes; ++i) {
+        AppendBits(&bits, 0, 16);  // type 0
+        AppendBits(&bits, 0, 1);   // one submap
+        AppendBits(&bits, 0, 1);   // no coupling
+        AppendBits(&bits, 0, 2);   // reserved
+        AppendBits(&bits, 0, 8);   // time submap
+        AppendBits(&bits, static_cast<std::uint32_t>(i % shape.floors), 8);
+        AppendBits(&bits, static_cast<std::uint32_t>(i % shape.residues), 8);
+    }
+    AppendBits(&bits, static_cast<std::uint32_t>(shape.modes - 1), 6);
+    for (int i = 0; i < shape.modes; ++i) {
+        AppendBits(&bits, 1, 1);   // long blocks
+        AppendBits(&bits, 0, 16);  // window type
+        AppendBits(&bits, 0, 16);  // transform type
+        AppendBits(&bits, static_cast<std::uint32_t>(i), 8);  // mapping
+    }
+    AppendBits(&bits, 1, 1);  // framing bit
+    return PackBits(bits);
+}
+
+// An audio packet of mode `mode`: a long block between long blocks, its floor unused.
+Bytes MadeAudioPacket(const MadeStreamShape& shape, int mode) {
+    std::vector<unsigned char> bits;
+    AppendBits(&bits, 0, 1);  // audio
+    AppendBits(&bits, static_cast<std::uint32_t>(mode), BitsOf(static_cast<std::uint32_t>(shape.modes - 1)));
+    AppendBits(&bits, 1, 1);  // long block before
+    AppendBits(&bits, 1, 1);  // and after
+    AppendBits(&bits, 0, shape.floor_type == 0 ? 6 : 1);
+    return PackBits(bits);
+}
+
+// The stream, 16 audio packets a page.
+Bytes MadeStream(const MadeStreamShape& shape) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, kMadeStreamSerial);
+    Bytes out;
+    ogg_page page;
+    const auto flush = [&] {
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            out.insert(out.end(), page.header, page.header + page.header_len);
+            out.insert(out.end(), page.body, page.body + page.body_len);
+        }
+    };
+    const Bytes comment = CommentHeader(9, shape.comment_bytes != 0 ? 1 : 0, static_cast<std::uint32_t>(shape.comment_bytes));
+    const Bytes headers[3] = {MadeIdentification(shape), comment, MadeSetup(shape)};
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet = HeaderPacket(headers[i], i);
+        ogg_stream_packetin(&stream, &packet);
+        if (i != 1) flush();
+    }
+    const int packets = shape.modes + 1;
+    const long samples = (1L << shape.long_bits) / 2;
+    for (int n = 0; n < packets; ++n) {
+        Bytes audio = MadeAudioPacket(shape, n % shape.modes);
+        ogg_packet packet{};
+        packet.packet = audio.data();
+        packet.bytes = static_cast<long>(audio.size());
+        packet.packetno = 3 + n;
+        packet.granulepos = n * samples;
+        packet.e_o_s = n + 1 == packets ? 1 : 0;
+        ogg_stream_packetin(&stream, &packet);
+        if ((n + 1) % 16 == 0) flush();
+    }
+    flush();
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+// Floors of type 1 are set up whether a packet uses them or not; a floor of type 0 maps a
+// block size's frequencies to its scale the first time a packet of that size uses it.
+constexpr MadeStreamShape kFloors1In8192 = {1, 64, 1, 1, 6, 13};
+constexpr MadeStreamShape kFloors1In64 = {1, 64, 1, 1, 6, 6};
+constexpr MadeStreamShape kFloors0 = {0, 64, 1, 64, 6, 13};
+constexpr MadeStreamShape kResidues = {1, 1, 64, 1, 6, 6};
+// A comment that makes the page of the comment and setup headers some 60,000 bytes: the
+// library's page buffer grows to hold the page, and its stream to hold the packet.
+constexpr MadeStreamShape kLargePage = {1, 1, 1, 1, 6, 6, 60000};
+
+// The shape with one floor, residue and mode, and no comment.
+MadeStreamShape WithOneOfEach(MadeStreamShape shape) {
+    shape.floors = shape.residues = shape.modes = 1;
+    shape.comment_bytes = 0;
+    return shape;
+}
+
+// ---- the cases --------------------------------------------------------------------------------
+
+struct LibraryHeapCase {
+    const char* name;
+    Bytes (*make)();
+    Bytes (*without)();  // the file without the case's item (its share of the count)
+};
+
+const LibraryHeapCase kLibraryHeapCases[] = {
+    {"SixtyFourFloorsOfType1In8192SampleBlocks", [] { return MadeStream(kFloors1In8192); },
+     [] { return MadeStream(WithOneOfEach(kFloors1In8192)); }},
+    {"SixtyFourFloorsOfType1In64SampleBlocks", [] { return MadeStream(kFloors1In64); },
+     [] { return MadeStream(WithOneOfEach(kFloors1In64)); }},
+    {"SixtyFourFloorsOfType0UsedByLongBlocks", [] { return MadeStream(kFloors0); },
+     [] { return MadeStream(WithOneOfEach(kFloors0)); }},
+    {"SixtyFourResidues", [] { return MadeStream(kResidues); }, [] { return MadeStream(WithOneOfEach(kResidues)); }},
+    {"APageOf60000Bytes", [] { return MadeStream(kLargePage); }, [] { return MadeStream(WithOneOfEach(kLargePage)); }},
+    {"HundredThousandEmptyComments", &HundredThousandEmptyComments, &HeapCaseTone},
+    {"OneFourMiBCommentOverPagesOf4KiB", &OneFourMiBComment, &HeapCaseTone},
+    {"ChainOfFiftyLinks", &ChainOfFiftyLinks, &HeapCaseTone},
+};
+
+void PrintTo(const LibraryHeapCase& c, std::ostream* out) { *out << c.name; }
+
+class LibraryHeap : public ::testing::TestWithParam<LibraryHeapCase> {};
+
+TEST_P(LibraryHeap, TheCheckCountsThePeakAndAtMostAQuarterMore) {
+    const LibraryHeapCase& c = GetParam();
+    const Bytes file = c.make();
+    ASSERT_FALSE(file.empty());
+    const std::optional<std::uint64_t> counted = CheckCount(file);
+    ASSERT_TRUE(counted.has_value()) << "the check refuses the file";
+    const std::optional<std::uint64_t> peak = LibraryPeakOfReadingThrough(file);
+    ASSERT_TRUE(peak.has_value()) << "the library does not read the file through";
+    ASSERT_GT(*peak, 0u);
+    const Bytes without = c.without();
+    const std::optional<std::uint64_t> counted_without = CheckCount(without);
+    const std::optional<std::uint64_t> peak_without = LibraryPeakOfReadingThrough(without);
+    ASSERT_TRUE(counted_without.has_value() && peak_without.has_value());
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, "%.3f", static_cast<double>(*counted) / static_cast<double>(*peak));
+    char share[64];
+    std::snprintf(share, sizeof share, "%.0f%%",
+                  100.0 * static_cast<double>(*counted - std::min(*counted, *counted_without)) /
+                      static_cast<double>(*counted));
+    const std::string figures = std::string(c.name) + ": peak " + std::to_string(*peak) + ", counted " +
+                                std::to_string(*counted) + ", ratio " + ratio + "; the item's share of the count " +
+                                share + " (without it: peak " + std::to_string(*peak_without) + ", counted " +
+                                std::to_string(*counted_without) + ")";
+    std::cout << figures << "\n";
+    RecordProperty("peak", std::to_string(*peak));
+    RecordProperty("counted", std::to_string(*counted));
+    RecordProperty("ratio", ratio);
+    RecordProperty("share", share);
+    EXPECT_GE(*counted, *peak) << figures;
+    EXPECT_LE(*counted * kCountOverPeakDenominator, *peak * kCountOverPeakNumerator) << figures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LibraryHeap, ::testing::ValuesIn(kLibraryHeapCases),
+                         [](const ::testing::TestParamInfo<LibraryHeapCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sound_test
