@@ -41,30 +41,23 @@ TEST(HeapPeak, CountsABlockTakenAndGivenBackInsideACall) {
     EXPECT_EQ(HeapPeakSinceReset(), 0);
 }
 
-// A block of 64 KiB grown to 1 MiB: where the realloc moves it (the sanitizers' always do,
-// the C library's where the block cannot grow where it is), both are counted at once.
+// A block of 64 KiB grown to 1 MiB is moved, in every build (the sanitizers' realloc always
+// moves a block, and so does the test program's own), and both are counted at once: the peak
+// is that of an allocator that copies what it grows, even where the C library's could grow
+// the block where it is (here it could: nothing follows it).
 TEST(HeapPeak, CountsTheBlockAReallocMovesFromUntilItIsFreed) {
     char* small = static_cast<char*>(std::malloc(static_cast<std::size_t>(kPeakSmallBlock)));
     ASSERT_NE(small, nullptr);
     std::memset(small, 1, static_cast<std::size_t>(kPeakSmallBlock));
-    // Keeps the small block from growing where it is (the C library's allocator takes the two
-    // from the end of its heap, one after the other, where it has no free block of that size).
-    void* after = std::malloc(static_cast<std::size_t>(kPeakSmallBlock));
-    KeepPeakBlock(after);
     ResetHeapPeak();
     char* grown = static_cast<char*>(std::realloc(small, static_cast<std::size_t>(kPeakBlock)));
     ASSERT_NE(grown, nullptr);
     const std::int64_t peak = HeapPeakSinceReset();
     EXPECT_EQ(grown[kPeakSmallBlock - 1], 1);
+    EXPECT_NE(grown, small);
     std::free(grown);
-    std::free(after);
-    if (grown != small) {
-        EXPECT_GE(peak, kPeakBlock) << "moved";
-        EXPECT_LE(peak, kPeakBlock + 2 * kPeakPage);
-    } else {
-        EXPECT_GE(peak, kPeakBlock - kPeakSmallBlock) << "grown where it was";
-    }
-    RecordProperty("moved", grown != small ? "yes" : "no");
+    EXPECT_GE(peak, kPeakBlock);
+    EXPECT_LE(peak, kPeakBlock + 2 * kPeakPage);
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ HEAP_COUNTING void* reallocarray(void* block, std::size_t count, std::size_t siz
 
 #include <malloc.h>
 
+#include <cstring>
+
 // The C library's allocator under its own names: the definitions below take the public
 // names for the whole process (the program's symbols come before the shared libraries'),
 // so every library's allocations and the C++ runtime's pass through them.
@@ -170,27 +172,21 @@ void free(void* block) noexcept {
     __libc_free(block);
 }
 
+// Every block is moved, as the sanitizers' realloc moves it: the new block is handed out and
+// filled before the old one is freed, so that the most held at once is what an allocator
+// that cannot grow a block where it is would hold, whatever the C library's would do.
 void* realloc(void* block, std::size_t size) noexcept {
-    const std::int64_t old_size = block ? UsableSize(block) : 0;
-    void* moved = __libc_realloc(block, size);
-    if (moved == nullptr) {
-        // Null with a block and size 0: the block was freed. Null otherwise: it was kept as it was.
-        if (block && size == 0) Lower(old_size);
+    if (block == nullptr) return malloc(size);
+    if (size == 0) {
+        // (The C library's realloc frees the block and gives null.)
+        free(block);
         return nullptr;
     }
-    if (moved == block) {
-        // Grown or shrunk where it was.
-        const std::int64_t new_size = UsableSize(moved);
-        if (new_size > old_size) {
-            Raise(new_size - old_size);
-        } else {
-            Lower(old_size - new_size);
-        }
-    } else {
-        // Moved: the new block was handed out before the old one was freed.
-        Raise(UsableSize(moved));
-        Lower(old_size);
-    }
+    void* moved = Counted(__libc_malloc(size));
+    if (moved == nullptr) return nullptr;  // the block is kept as it was
+    const std::size_t kept = malloc_usable_size(block);
+    std::memcpy(moved, block, kept < size ? kept : size);
+    free(block);
     return moved;
 }
 
