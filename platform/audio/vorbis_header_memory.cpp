@@ -800,6 +800,15 @@ std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
            B(8 * kFirstSegments);
 }
 
+std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed) {
+    const std::uint64_t body = held_bytes >= kFirstBytes ? B(held_bytes) : 0;
+    // (The granule positions, 8 bytes a lacing value, are the larger of the two tables.)
+    const std::uint64_t lacing = segments_needed >= kFirstSegments ? B(8 * segments_needed) : 0;
+    return std::max(body, lacing);
+}
+
+std::uint64_t VorbisHeaderReadingStart() { return B(kCodecSetupBytes); }
+
 namespace {
 
 // An audio packet's mode, read from its first bytes as libvorbis reads it, and the bits it

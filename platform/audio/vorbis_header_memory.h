@@ -136,6 +136,19 @@ struct OggStreamFill {
 // by each page's values and 32 more, whenever the next page would fill it.
 std::uint64_t OggStreamGrowth(const OggStreamFill& fill);
 
+// The heap a libogg stream state's growth at a page may leave behind for a moment: the stream
+// grows its body, lacing values and granule positions with realloc, one after another, and an
+// allocator that cannot grow a block where it is copies it into a new one, the old block held
+// until the copy is made. A block is grown only where the page would fill it, so the one left
+// is no larger than what the stream holds with the page: `held_bytes` bytes, and room for
+// `segments_needed` lacing values. The largest such block, 0 where the stream still holds no
+// more than its first sizes.
+std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed);
+
+// The heap libvorbis holds while it reads a link's headers before the setup header: the codec
+// setup allocated as the reading starts.
+std::uint64_t VorbisHeaderReadingStart();
+
 // Whether libvorbis's seek, which skips the packets before its target by their header bits
 // alone, mishandles an audio packet whose first bytes are `bytes` (`size` of them, of a
 // packet at least `size` long, 2 enough): a packet that names a mode of long blocks and ends

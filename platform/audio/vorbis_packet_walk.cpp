@@ -89,6 +89,7 @@ void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) 
     // (The stream makes room for the page's lacing values and one more at once.)
     const std::uint64_t segments_needed = segments_before + static_cast<std::uint64_t>(segments) + 1;
     Grow(&all_, held_bytes_, segments_needed, page_bytes, static_cast<std::uint64_t>(segments));
+    page_move_ = OggStreamMove(held_bytes_, segments_needed);
     if (audio_page) Grow(&audio_, held_bytes_, segments_needed, page_bytes, static_cast<std::uint64_t>(segments));
     // A packet with a granule position ends the seek's look; the decoder takes the packets out
     // one by one, and the stream is left with the partial packet.

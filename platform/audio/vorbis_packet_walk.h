@@ -48,6 +48,10 @@ public:
     // on none before).
     const OggStreamFill& StreamFill() const { return all_; }
     const OggStreamFill& SeekFill() const { return audio_; }
+    // The largest block the library's stream may leave for a moment as it grows to take the
+    // last page (OggStreamMove), and a seek's working stream where that page is after the
+    // headers; 0 where neither grows.
+    std::uint64_t PageMove() const { return page_move_; }
 
 private:
     static constexpr std::uint64_t kHeaderPackets = 3;
@@ -65,6 +69,7 @@ private:
     std::uint64_t first_size_ = 0;
     OggStreamFill all_;
     OggStreamFill audio_;
+    std::uint64_t page_move_ = 0;
 };
 
 }  // namespace audio

@@ -348,6 +348,7 @@ public:
         } else {
             return true;
         }
+        StreamMoved();
         last_granule_ = granule;
         // (The library's open takes the link's first samples to be the first data page with a
         // granule position less the samples of the audio packets that end up to it.)
@@ -390,10 +391,17 @@ public:
         constexpr std::uint64_t kSeekChunkBytes = 65536;
         return link_bytes_ < kSeekChunkBytes || last_granule_ > std::max<std::int64_t>(0, first_samples_);
     }
-    // The memory the library takes for the link's headers and the pages walked so far.
+    // The memory the library takes for the link's headers and the pages walked so far: all of
+    // it at once, with the largest block a stream's growth leaves for a moment (see
+    // StreamMoved), or what it held at such a moment while the headers were read, where that
+    // is more.
     VorbisLinkMemory Memory() const {
-        return {setup_.memory.kept + comment_reading_.Memory(), setup_.memory.decoding,
-                OggStreamGrowth(walk_.StreamFill()) + OggStreamGrowth(walk_.SeekFill()), setup_.memory.stack};
+        VorbisLinkMemory memory{setup_.memory.kept + comment_reading_.Memory(), setup_.memory.decoding,
+                                OggStreamGrowth(walk_.StreamFill()) + OggStreamGrowth(walk_.SeekFill()),
+                                setup_.memory.stack};
+        const std::uint64_t all = memory.kept + memory.decoding + memory.stream;
+        memory.stream += std::max(moved_, header_move_peak_ > all ? header_move_peak_ - all : 0);
+        return memory;
     }
     // Whether the link's first pages started one stream only.
     bool OneStream() const { return serials_.size() == 1; }
@@ -494,6 +502,25 @@ private:
         waiting_ = 0;
     }
 
+    // A stream that grows to take a page may hold its old block and the new one at once for a
+    // moment (OggStreamMove). After the headers, that moment may come while the library holds
+    // everything it takes for the link: a page read through, sought to, or taken by a seek's
+    // working stream beside the library's own. While the headers are read (the pages up to
+    // the one the setup header ends on, which the library's open takes first), it holds only
+    // the headers read by then: the comment header is read once its page is taken in, the
+    // setup header last.
+    void StreamMoved() {
+        const std::uint64_t moved = walk_.PageMove();
+        if (moved == 0) return;
+        if (headers_ < 3) {
+            const std::uint64_t held = VorbisHeaderReadingStart() + (headers_ >= 2 ? comment_reading_.Memory() : 0) +
+                                       OggStreamGrowth(walk_.StreamFill());
+            header_move_peak_ = std::max(header_move_peak_, held + moved);
+        } else {
+            moved_ = std::max(moved_, moved);
+        }
+    }
+
     // (While the comment header comes, libogg's stream is held to hold it whole.)
     bool WithinLinkHeap() const {
         VorbisLinkMemory memory = Memory();
@@ -579,6 +606,8 @@ private:
         setup_read_ = false;
         waiting_ = 0;
         mishandled_ = false;
+        moved_ = 0;
+        header_move_peak_ = 0;
     }
     void Clear() {
         if (ReadsHeaders()) {
@@ -633,6 +662,10 @@ private:
     std::array<WaitingPacket, 2 * 255> waiting_packets_;
     std::size_t waiting_;
     bool mishandled_;  // an audio packet the library's seek would mishandle
+    // The largest block a stream's growth leaves for a moment after the headers, and the most
+    // held at such a moment while they are read (see StreamMoved).
+    std::uint64_t moved_;
+    std::uint64_t header_move_peak_;
 };
 
 // The heap the library keeps for the headers of all of a file's links, with the most that one

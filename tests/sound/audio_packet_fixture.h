@@ -191,4 +191,31 @@ inline Bytes OggPagesOf(std::uint32_t serial, const std::vector<StreamPacket>& p
     return out;
 }
 
+// A one-stream file (the encoder's) with its first audio packet made `pad` bytes longer with
+// zero bytes, which the decoder never reads (it reads a packet's bits as far as its mode
+// asks), and laid over pages of `values_a_page` lacing values (of 255 bytes each: pages of
+// some 4 KiB where it is 16), as a muxer that pages by size lays a packet of that length;
+// the headers' pages and the other audio packets' pages end where the encoder's ended, each
+// with the granule position of the packet that ends it. Empty when the file has no audio
+// packet.
+inline Bytes WithFirstAudioPacketPadded(const Bytes& file, std::size_t pad, std::size_t values_a_page) {
+    std::vector<StreamPacket> packets = PacketsOf(file);
+    if (packets.size() < 4 || file.size() < kOggPageHeaderBytes || values_a_page == 0) return {};
+    std::uint32_t serial = 0;
+    for (std::size_t i = 0; i < 4; ++i) serial |= static_cast<std::uint32_t>(file[kOggSerialAt + i]) << (8 * i);
+    packets[3].bytes.resize(packets[3].bytes.size() + pad, 0);
+    std::vector<std::size_t> starts = {0, FirstLacingValueOf(packets, 1)};
+    const std::size_t first = FirstLacingValueOf(packets, 3);
+    const std::size_t last = first + packets[3].bytes.size() / 255;  // the value that ends it
+    for (std::size_t value = first; value < last; value += values_a_page) starts.push_back(value);
+    starts.push_back(last);
+    // (The page the packet ends on runs on to the end of the encoder's page it ended on.)
+    std::size_t value = last + 1;
+    for (std::size_t p = 4; p < packets.size(); ++p) {
+        if (packets[p - 1].granule != -1) starts.push_back(value);
+        value += packets[p].bytes.size() / 255 + 1;
+    }
+    return OggPagesOf(serial, packets, PagesAt(starts));
+}
+
 }  // namespace sound_test

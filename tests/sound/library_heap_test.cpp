@@ -1,16 +1,22 @@
 // The heap libvorbisfile takes for a file, against what the check counts for it. The library
-// opens each file straight (with no check before it) and reads it through to its end; the
-// most heap in use at once inside those calls, up to the close, is the file's peak. The
-// check's count for a file it passes (the figure it holds to 64 MiB) is at least that peak
-// and at most a quarter more, on files where one item of the headers outweighs the rest of
-// the count as far as it can: 64 floors of type 1 in blocks of 8,192 samples and in blocks of
-// 64, 64 floors of type 0 (each of which maps a long block's frequencies to its scale the
-// first time a packet of that block size uses it: a file whose 64 modes each use one of
-// them), 64 residues, a page of some 60,000 bytes (the library's page buffer and stream grow
-// to hold it), 100,000 empty comments, one comment of 4 MiB over pages of 4 KiB (as taggers
-// write it), and a chain of 50 links. Each case reports the peak, the count, their
-// ratio, and the share of the count that its item takes (what the count grows by from the
-// file without it, whose peak and count it reports too).
+// opens each file straight (with no check before it), reads it through to its end, then seeks
+// to each quarter of its frames (as the engine's stream sounds seek) and of its bytes (the
+// seek that takes the stream's pages into a working stream of its own) and reads on a little
+// from each; the most heap in use at once inside those calls, up to the close, is the file's
+// peak, measured with an allocator that moves every block it grows (tests/support/
+// heap_in_use.h). The check's count for a file it passes (the figure it holds to 64 MiB) is
+// at least that peak and at most a quarter more, on files where one item of the headers or
+// packets outweighs the rest of the count as far as it can: 64 floors of type 1 in blocks of
+// 8,192 samples and in blocks of 64, 64 floors of type 0 (each of which maps a long block's
+// frequencies to its scale the first time a packet of that block size uses it: a file whose
+// 64 modes each use one of them), 64 residues, a page of some 60,000 bytes (the library's
+// page buffer and stream grow to hold it), 100,000 empty comments, one comment of 4 MiB over
+// pages of 4 KiB (as taggers write it), a setup header with 1 MiB of zero bytes after its
+// framing bit over pages of 4 KiB (the stream grows to hold it while the headers are read),
+// an audio packet of 1 MiB over pages of 4 KiB (the library's stream and a seek's both grow
+// to hold it), and a chain of 50 links. Each case
+// reports the peak, the count, their ratio, and the share of the count that its item takes
+// (what the count grows by from the file without it, whose peak and count it reports too).
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
@@ -25,6 +31,8 @@
 #include <vector>
 
 #include "platform/audio/vorbis_setup_check.h"
+#include "tests/sound/audio_packet_fixture.h"
+#include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"
 #include "tests/support/heap_in_use.h"
@@ -36,9 +44,30 @@ namespace {
 constexpr std::uint64_t kCountOverPeakNumerator = 5;
 constexpr std::uint64_t kCountOverPeakDenominator = 4;
 
+// Seeks to each quarter of the file's frames and then of its bytes (ov_raw_seek, which takes
+// the pages from there into a working stream of its own until a packet ends on a page with a
+// granule position), reading on 4 reads after each; false where a seek or a read fails.
+bool SeekThroughTheQuarters(OggVorbis_File* vorbis_file, std::vector<char>* pcm) {
+    const std::int64_t frames = ov_pcm_total(vorbis_file, -1);
+    const std::int64_t bytes = ov_raw_total(vorbis_file, -1);
+    if (frames < 0 || bytes < 0) return false;
+    for (const bool raw : {false, true}) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const int sought = raw ? ov_raw_seek(vorbis_file, bytes * quarter / 4)
+                                   : ov_pcm_seek(vorbis_file, frames * quarter / 4);
+            if (sought != 0) return false;
+            int link = 0;
+            for (int reads = 0; reads < 4; ++reads) {
+                if (ov_read(vorbis_file, pcm->data(), static_cast<int>(pcm->size()), 0, 2, 1, &link) < 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The most heap in use at once while libvorbisfile opens `file` (its record on the heap, as
-// the platform's reader keeps it), reads it through with ov_read and is about to close it;
-// nullopt when the open or a read fails.
+// the platform's reader keeps it), reads it through with ov_read, seeks through its quarters
+// and is about to close it; nullopt when the open, a seek or a read fails.
 std::optional<std::uint64_t> LibraryPeakOfReadingThrough(const Bytes& file) {
     OggMemorySource source{&file, 0};
     const ov_callbacks callbacks{&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
@@ -53,10 +82,11 @@ std::optional<std::uint64_t> LibraryPeakOfReadingThrough(const Bytes& file) {
     int link = 0;
     while ((got = ov_read(vorbis_file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &link)) > 0) {
     }
+    const bool sought = got == 0 && SeekThroughTheQuarters(vorbis_file, &pcm);
     const std::int64_t peak = HeapPeakSinceReset();
     ov_clear(vorbis_file);
     delete vorbis_file;
-    if (got < 0) return std::nullopt;
+    if (!sought) return std::nullopt;
     return static_cast<std::uint64_t>(peak);
 }
 
@@ -95,7 +125,23 @@ Bytes OneFourMiBComment() {
     });
 }
 
+// The decoder reads a setup header up to its framing bit and no further.
+Bytes ASetupHeaderPaddedWith1MiB() {
+    return HeapCaseToneWith([](Headers* headers) {
+        headers->setup.resize(headers->setup.size() + (std::size_t{1} << 20), 0);
+        return true;
+    });
+}
+
 Bytes ChainOfFiftyLinks() { return ChainOfCopies(HeapCaseTone(), 50); }
+
+// A second of the encoder's stereo at 44.1 kHz, and the same with its first audio packet made
+// `pad` bytes longer, over pages of 16 lacing values (4,080 bytes).
+Bytes StereoSecond() { return EncodeStereoOggVorbis(44100, 44100); }
+Bytes StereoSecondWithItsFirstAudioPacketPadded(std::size_t pad) {
+    return WithFirstAudioPacketPadded(StereoSecond(), pad, 16);
+}
+Bytes AnAudioPacketOf1MiB() { return StereoSecondWithItsFirstAudioPacketPadded(std::size_t{1} << 20); }
 
 // ---- streams made whole -------------------------------------------------------------------
 // The encoder writes no floor of type 0, and its packets use only its own floors and a few
@@ -266,6 +312,8 @@ const LibraryHeapCase kLibraryHeapCases[] = {
     {"APageOf60000Bytes", [] { return MadeStream(kLargePage); }, [] { return MadeStream(WithOneOfEach(kLargePage)); }},
     {"HundredThousandEmptyComments", &HundredThousandEmptyComments, &HeapCaseTone},
     {"OneFourMiBCommentOverPagesOf4KiB", &OneFourMiBComment, &HeapCaseTone},
+    {"ASetupHeaderPaddedWith1MiBOverPagesOf4KiB", &ASetupHeaderPaddedWith1MiB, &HeapCaseTone},
+    {"AnAudioPacketOf1MiBOverPagesOf4KiB", &AnAudioPacketOf1MiB, &StereoSecond},
     {"ChainOfFiftyLinks", &ChainOfFiftyLinks, &HeapCaseTone},
 };
 
@@ -307,6 +355,17 @@ TEST_P(LibraryHeap, TheCheckCountsThePeakAndAtMostAQuarterMore) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LibraryHeap, ::testing::ValuesIn(kLibraryHeapCases),
                          [](const ::testing::TestParamInfo<LibraryHeapCase>& info) { return std::string(info.param.name); });
+
+// An audio packet of 7,700 KiB over pages of 4 KiB: the library's stream grows to hold it
+// whole, and so does the working stream of a seek that lands on its pages, beside it, each
+// copying what it holds into a larger block as it grows (as the case of 1 MiB above shows):
+// some 23 MiB in all, past the 16 MiB a link may take. The check refuses the file.
+TEST(LibraryHeapOfALargeAudioPacket, OneOf7700KiBIsRefused) {
+    const Bytes file = StereoSecondWithItsFirstAudioPacketPadded(std::size_t{7700} << 10);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(CheckCount(file), std::nullopt);
+    EXPECT_EQ(LoadOnceInAChild(file), "-1");
+}
 
 }  // namespace
 }  // namespace sound_test
