@@ -61,7 +61,7 @@ struct VorbisModes {
 // What the reading of a setup header found.
 enum class SetupReading {
     kRead,        // the library reads it, and its memory is counted
-    kUnreadable,  // the library's header reader refuses it (and keeps nothing of it)
+    kUnreadable,  // the library's header reader refuses it (freeing, once it does, what it read)
     kRefused,     // the library reads it, but a codebook has dimension 0 or code lengths that
                   // make no complete prefix code (the set-up fails on those), or the books
                   // pass the bounds

@@ -156,16 +156,14 @@ struct SetupFacts {
 
 // Reads a setup header whole, as the library's header reader will, for a stream of `shape`,
 // with the codebooks held to the bounds and its heap to kMostLinkHeap; what it found into
-// `facts`. One the library's reader refuses passes where `leave_unreadable` (where the
-// library's open reads the headers and fails on it, keeping nothing), with no memory and no
-// modes.
-bool SetupHeaderDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, bool leave_unreadable,
-                          SetupFacts* facts) {
+// `facts`. One the library's reader refuses is refused too: the library's open would fail on
+// it, but only after its reader had allocated every codebook before the part it refuses
+// (8 bytes a lookup value: some 8 MiB for the books the bounds let through).
+bool SetupHeaderDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, SetupFacts* facts) {
     SetupFacts read;
     const SetupReading reading =
         ReadVorbisSetup(setup.packet, setup.bytes, shape, kCodebookBounds, &read.memory, &read.modes);
     *facts = {};
-    if (reading == SetupReading::kUnreadable) return leave_unreadable;
     if (reading != SetupReading::kRead || read.memory.kept + read.memory.decoding > kMostLinkHeap) return false;
     *facts = read;
     return true;
@@ -254,18 +252,17 @@ PassedSetupHeaders& PassedSetups() {
 
 // SetupHeaderDecodable, read once for each distinct setup header (and stream shape) in a
 // while.
-bool SetupDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, bool leave_unreadable,
-                    SetupFacts* facts) {
+bool SetupDecodable(const ogg_packet& setup, const VorbisStreamShape& shape, SetupFacts* facts) {
     if (PassedSetups().Find(shape, setup, facts)) return true;
-    if (!SetupHeaderDecodable(setup, shape, leave_unreadable, facts)) return false;
-    if (facts->memory.kept != 0) PassedSetups().Add(shape, setup, *facts);  // (read, not left to the library)
+    if (!SetupHeaderDecodable(setup, shape, facts)) return false;
+    PassedSetups().Add(shape, setup, *facts);
     return true;
 }
 
 // How a link's header packets are checked: each read by libvorbis's header reader, as the
-// library will read it, or only the setup header's codebooks walked (the library reads the
-// rest, and fails on what it refuses without keeping anything, on a stream it takes as one
-// link).
+// library will read it, or the setup header read only by the check's own reading of it (on a
+// stream the library takes as one link, whose open reads the headers itself: it fails on an
+// identification or comment header it refuses having taken no more than was counted).
 enum class HeaderReading { kWithTheLibrarysReader, kCodebooksOnly };
 
 // One link's header check, fed the link's pages in order. Its first (BOS) pages name the
@@ -439,7 +436,7 @@ private:
             setup_ = *known;
         } else {
             if (!IsVorbisHeader(packet, 5)) return false;
-            if (identified_ && !SetupDecodable(packet, shape_, !ReadsHeaders(), &setup_)) return false;
+            if (identified_ && !SetupDecodable(packet, shape_, &setup_)) return false;
             if (!ReadHeader(&packet)) return false;
         }
         setup_packet_ = {};
@@ -542,7 +539,7 @@ private:
     }
 
     // The header reader of libvorbis, unless the check leaves the headers to the library's
-    // open (which then reads them, and fails without keeping anything when they are wrong).
+    // open (see HeaderReading).
     bool ReadHeader(ogg_packet* packet) {
         return !ReadsHeaders() || vorbis_synthesis_headerin(&info_, &comment_, packet) == 0;
     }
@@ -803,8 +800,9 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks, st
         // takes the stream as that one link: it reads no later link's headers, on opening or
         // reading (it skips the pages of serial numbers it does not know), so only the first
         // link's headers matter, and those passed; the library's open reads them, and fails
-        // on them without keeping anything. Its seeks still read any page, and the walk goes
-        // on from the page the first link's headers end on.
+        // on an identification or comment header it refuses having taken no more than was
+        // counted. Its seeks still read any page, and the walk goes on from the page the first
+        // link's headers end on.
         int last_serial = 0;
         const bool one_link = found == FirstLink::kOneStream &&
                               OggLastPageSerial(source, callbacks, back, &last_serial) && last_serial == first_serial;

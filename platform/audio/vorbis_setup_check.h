@@ -93,9 +93,10 @@ inline constexpr std::uint64_t kMostFileHeap = std::uint64_t{64} << 20;
 // past the bounds above, and the link's headers and packets take no more than kMostLinkHeap
 // (the comment header counted from its bytes as they come, before the library is given any
 // of it, and refused once its lengths say it takes too much). The
-// library's open reads that link's headers itself, and refuses the ones it cannot read
-// without keeping anything (the check reads the whole setup header, and passes one the
-// library's reader refuses). Otherwise true when the pages follow each other as above, and
+// library's open reads that link's headers itself, and refuses an identification or comment
+// header it cannot read having taken no more than was counted (the check reads the whole
+// setup header, and refuses one the library's reader refuses: the reader allocates every
+// codebook before the part it refuses). Otherwise true when the pages follow each other as above, and
 // each link (a group of first, BOS, pages and the pages after them; a BOS page of a stream
 // the link did not start begins the next; no stream starts twice among a link's first
 // pages, as the library takes the first stream's second BOS page as its next page, and the

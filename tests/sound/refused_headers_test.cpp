@@ -1,10 +1,11 @@
 // One-link Ogg Vorbis files with one header that libvorbis's header reader refuses while the
 // setup header's codebooks are sound. On a file the library takes as one link the platform's
-// check walks only those codebooks and leaves the identification, comment and the rest of
-// the setup header to the library's open: the check passes each of these files, the open
-// refuses it (the platform's open gives null), and the public load gives -1, 200 times in a
-// child process whose leak check at its exit fails it, with no byte kept from one load to
-// the next. The same file undamaged loads.
+// check reads the setup header as the library's reader does, and leaves the identification
+// and comment headers to the library's open: the check refuses each file with such a setup
+// header and passes the others, which the open refuses (the platform's open gives null
+// either way), and the public load gives -1, 200 times in a child process whose leak check at
+// its exit fails it, with no byte kept from one load to the next. The same file undamaged
+// loads.
 #include <sys/wait.h>
 
 #include <ogg/ogg.h>
@@ -455,12 +456,13 @@ Loads LoadInAChild(const Bytes& file) {
 class DamagedOneLinkFile : public ::testing::TestWithParam<RefusedCase> {};
 
 // libvorbis's header reader refuses the damaged header and reads those before it; the
-// check passes the file (its one link's codebooks are sound), so the library's open is
-// what refuses it: the platform's open gives null.
-TEST_P(DamagedOneLinkFile, IsRefusedByTheLibrarysOpenAfterTheCheckPassedIt) {
+// check refuses a damaged setup header itself and passes the file otherwise (its one link's
+// codebooks are sound), so that the library's open is what refuses it: the platform's open
+// gives null.
+TEST_P(DamagedOneLinkFile, IsRefusedByTheCheckOrByTheLibrarysOpen) {
     const Bytes file = DamagedFile(GetParam());
     ASSERT_EQ(HeaderRefusedByLibvorbis(file), GetParam().header);
-    EXPECT_TRUE(CheckPasses(file));
+    EXPECT_EQ(CheckPasses(file), GetParam().header != kSetup);
     EXPECT_FALSE(Opens(file));
 }
 
