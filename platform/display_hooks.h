@@ -1,7 +1,8 @@
 // Seams inside the platform layer for tests of the screen code: capture of every frame
 // shown in a window, surfaces made lost as after a display change, display modes the
-// display refuses, and the probe for a display before any window. The engine never
-// includes this header; platform/testing/ wraps it.
+// display refuses, the probe for a display before any window, and the hold on SIGPIPE that
+// each opening of the display runs under. The engine never includes this header;
+// platform/testing/ wraps it.
 #pragma once
 
 #include <cstdint>
@@ -41,5 +42,11 @@ void SetRefusedDisplayModes(const std::vector<RefusedMode>& modes, bool all_but_
 // or, before that, from the X server or Wayland compositor the environment names
 // (platform/sdl/display_probe.cpp).
 bool DisplayProbeAnswers();
+
+// Runs `during` on the calling thread with SIGPIPE held back as each try of a display's
+// opening holds it (platform/sdl/display_probe.cpp): blocked meanwhile, and when `during`
+// returns, the SIGPIPE its own writes raised taken back, any other left or sent again for
+// the program, and the mask restored.
+void HoldPipeSignalDuring(void (*during)());
 
 }  // namespace platform_hooks

@@ -114,7 +114,8 @@ ThreadPipeSignal ReadThreadPipeSignal() {
 // game that handles SIGPIPE for its own pipes still gets it for them.
 // Where the thread's own set cannot be read (no /proc), the pending SIGPIPEs of both sets are
 // taken, unless one was pending already, and those its writes did not raise sent again
-// (SendAgain).
+// (SendAgain); so too where it was read when the guard came but cannot be when it goes (the
+// descriptor table filled meanwhile, or /proc gone).
 class PipeSignalHeld {
 public:
     PipeSignalHeld() {
@@ -133,9 +134,16 @@ public:
         const int saved_errno = errno;
         siginfo_t kept[2];
         int kept_count = 0;
-        if (!pending_before_) kept_count = own_set_read_ ? TakeBackFromTheThread(kept) : TakeBackFromBoth(kept);
+        bool from_the_thread = own_set_read_;
+        if (!pending_before_) {
+            kept_count = own_set_read_ ? TakeBackFromTheThread(kept) : -1;
+            if (kept_count < 0) {
+                from_the_thread = false;
+                kept_count = TakeBackFromBoth(kept);
+            }
+        }
         if (!blocked_before_) pthread_sigmask(SIG_UNBLOCK, &pipe_, nullptr);
-        for (int i = 0; i < kept_count; ++i) SendAgain(kept[i], own_set_read_);
+        for (int i = 0; i < kept_count; ++i) SendAgain(kept[i], from_the_thread);
         errno = saved_errno;
     }
     PipeSignalHeld(const PipeSignalHeld&) = delete;
@@ -166,10 +174,15 @@ private:
 
     // Takes the SIGPIPEs pending in the thread's own set (one at a time: the set holds a
     // signal of this kind once), not the process's: those its writes raised are dropped, the
-    // others put in `kept` (two at most), to be sent again once all are taken.
+    // others put in `kept` (two at most), to be sent again once all are taken. -1, nothing
+    // taken, where the set cannot be read at first; a later read that fails ends the taking,
+    // as the set then holds no other SIGPIPE that the thread's writes raised.
     int TakeBackFromTheThread(siginfo_t* kept) {
         int kept_count = 0;
-        for (int taken = 0; taken < 2 && ReadThreadPipeSignal().pending; ++taken) {
+        for (int taken = 0; taken < 2; ++taken) {
+            const ThreadPipeSignal thread = ReadThreadPipeSignal();
+            if (!thread.read && taken == 0) return -1;
+            if (!thread.pending) break;
             siginfo_t info;
             if (!TakeOne(&info)) break;
             if (!RaisedByOwnWrite(info)) kept[kept_count++] = info;
@@ -396,3 +409,8 @@ void EndDisplayProbe() {
 }  // namespace sdl_window
 
 bool platform_hooks::DisplayProbeAnswers() { return sdl_window::DisplayAnswers(); }
+
+void platform_hooks::HoldPipeSignalDuring(void (*during)()) {
+    const PipeSignalHeld pipe_signal_held;
+    during();
+}
