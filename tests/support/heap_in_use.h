@@ -15,10 +15,13 @@
 std::int64_t HeapBytesInUse();
 
 // The most heap in use at once, over every thread, from a reset on: the count is raised by
-// every block as it is handed out and lowered as it is taken back, inside any call, and a
-// block moved by realloc is counted with the block it leaves until that is freed (the
-// sanitizers' realloc always moves, and hands out the new block before it frees the old
-// one). Without a sanitizer each block counts at its usable size; under one at the usable
+// every block as it is handed out (by the malloc family, the allocations that align their
+// blocks among them, or the C++ runtime's operator new) and lowered as it is taken back,
+// inside any call, and a block moved by realloc is counted with the block it leaves until
+// that is freed (the sanitizers' realloc always moves, and hands out the new block before it
+// frees the old one). Calls to the C library's allocator under its own names (__libc_malloc
+// and the like), which no library the tests link makes, are not counted in every build.
+// Without a sanitizer each block counts at its usable size; under one at the usable
 // size the C library's allocator would give it in its heap (its request, plus the 8 bytes
 // of the allocator's header, rounded up to 16 bytes, less the header; 24 bytes at least),
 // so that the builds agree (a block the C library would map on its own takes up to a page
