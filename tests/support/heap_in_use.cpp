@@ -43,8 +43,11 @@ std::int64_t HeapPeakSinceReset() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
 // The sanitizer's allocator's own count and its hooks (its interface header does not come
-// with every compiler). The hooks are called for every block the program's allocations hand
+// with every compiler). The hooks are called for the blocks the program's allocations hand
 // out (after) and take back (before); the size of a block is the one it was asked for.
+// AddressSanitizer calls the first for every block; ThreadSanitizer not for those of the
+// allocations that align them (aligned_alloc, posix_memalign, memalign, valloc, pvalloc),
+// which are counted below. Both call the second for every block.
 extern "C" {
 std::size_t __sanitizer_get_current_allocated_bytes();
 std::size_t __sanitizer_get_allocated_size(const volatile void* block);
@@ -88,15 +91,40 @@ HEAP_COUNTING void BlockTakenBack(const volatile void* block) {
 // Installed as the program starts: blocks handed out before are not counted when they are
 // handed out, but are when they are taken back, which only lowers the count (the peak of a
 // step is measured above where the count stood when the step began).
-[[maybe_unused]] const bool hooks_installed = __sanitizer_install_malloc_and_free_hooks(&BlockHandedOut, &BlockTakenBack) != 0;
+constinit std::atomic<bool> hooks_installed{false};
+[[maybe_unused]] const bool installing = [] {
+    hooks_installed.store(__sanitizer_install_malloc_and_free_hooks(&BlockHandedOut, &BlockTakenBack) != 0,
+                          std::memory_order_relaxed);
+    return true;
+}();
 
 }  // namespace
 
 #if defined(__SANITIZE_THREAD__)
 
-// The realloc of the whole process (the program's symbols come before the shared libraries'),
-// handing each call to ThreadSanitizer's own.
-extern "C" void* __interceptor_realloc(void* block, std::size_t size);
+#include <malloc.h>
+
+// The realloc and the aligning allocations of the whole process (the program's symbols come
+// before the shared libraries'), handing each call to ThreadSanitizer's own.
+extern "C" {
+void* __interceptor_realloc(void* block, std::size_t size);
+void* __interceptor_aligned_alloc(std::size_t alignment, std::size_t size);
+int __interceptor_posix_memalign(void** out, std::size_t alignment, std::size_t size);
+void* __interceptor_memalign(std::size_t alignment, std::size_t size);
+void* __interceptor_valloc(std::size_t size);
+void* __interceptor_pvalloc(std::size_t size);
+}
+
+namespace {
+
+// A block ThreadSanitizer handed out without calling the hook, counted as the hook counts
+// it (and, as the hook, only once the hooks are installed: the free hook takes it back).
+HEAP_COUNTING void* HandedOutUnhooked(void* block) {
+    if (hooks_installed.load(std::memory_order_relaxed)) BlockHandedOut(block, 0);
+    return block;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -119,6 +147,24 @@ HEAP_COUNTING void* reallocarray(void* block, std::size_t count, std::size_t siz
     }
     return realloc(block, bytes);
 }
+
+HEAP_COUNTING void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+    return HandedOutUnhooked(__interceptor_aligned_alloc(alignment, size));
+}
+
+HEAP_COUNTING int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+    const int error = __interceptor_posix_memalign(out, alignment, size);
+    if (error == 0) HandedOutUnhooked(*out);
+    return error;
+}
+
+HEAP_COUNTING void* memalign(std::size_t alignment, std::size_t size) noexcept {
+    return HandedOutUnhooked(__interceptor_memalign(alignment, size));
+}
+
+HEAP_COUNTING void* valloc(std::size_t size) noexcept { return HandedOutUnhooked(__interceptor_valloc(size)); }
+
+HEAP_COUNTING void* pvalloc(std::size_t size) noexcept { return HandedOutUnhooked(__interceptor_pvalloc(size)); }
 
 }  // extern "C"
 
