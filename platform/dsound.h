@@ -34,6 +34,10 @@ constexpr DWORD DSBCAPS_CTRLVOLUME = 0x00000080u;
 constexpr DWORD DSBCAPS_GLOBALFOCUS = 0x00008000u;
 constexpr DWORD DSBCAPS_GETCURRENTPOSITION2 = 0x00010000u;
 
+// The most bytes one secondary buffer holds (256 MiB): CreateSoundBuffer refuses a larger
+// one with DSERR_INVALIDPARAM.
+constexpr DWORD kMaxSoundBufferBytes = 0x10000000u;
+
 constexpr DWORD DSBPLAY_LOOPING = 0x00000001u;
 constexpr DWORD DSBSTATUS_PLAYING = 0x00000001u;
 constexpr DWORD DSBSTATUS_LOOPING = 0x00000004u;

@@ -137,7 +137,13 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // the calling thread, which needs 2 MiB of stack or more (the decoder's set-up may take
 // 800 KiB of it, and the open of a chained file about 320 bytes a link, at most 1.7 MiB
 // within those 64 MiB): a process's main thread has that, and so does a thread started with
-// the default attributes; a thread of less may end the program.
+// the default attributes; a thread of less may end the program. The whole sound's PCM goes
+// into one sound buffer of at most 256 MiB: 25 minutes 21 seconds of 44.1 kHz stereo 16-bit
+// (an MP3 or Ogg Vorbis file decodes to 16 bits), 11 minutes 39 seconds at 96 kHz. A longer
+// file gives -1 (logged), with a sound device or without one; a file that states its length
+// (a PCM WAV, an MP3 or Ogg Vorbis file) is refused before it is decoded, a compressed WAV as
+// soon as its decode passes 256 MiB. The engine's stream sounds (the sound track of a movie)
+// play longer ones; this entry never makes one.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.

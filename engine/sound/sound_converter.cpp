@@ -1,9 +1,10 @@
 // The sound converter's shared part: recognising the format (PCM WAV, compressed WAV,
 // Ogg Vorbis, MP3, tried in that order; while the movie-sound switch is on, Ogg Vorbis
 // only), the decode buffer, reading PCM block by block, seeking to a sample frame, the
-// PCM size and the decode of a whole sound. A block that yields nothing counts as the
-// end of the data, so no read can loop on a broken file. The decode buffer holds a second
-// of output, or one compressed block's output where that is more (ADPCM at a low rate).
+// PCM size and the decode of a whole sound, held to what one sound buffer takes. A block
+// that yields nothing counts as the end of the data, so no read can loop on a broken file.
+// The decode buffer holds a second of output, or one compressed block's output where that
+// is more (ADPCM at a low rate).
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -87,6 +88,16 @@ int GetSoundConverterFormat(const SoundConvertRecord* r, WAVEFORMATEX* format) {
     return 0;
 }
 
+std::int64_t StatedPcmBytes(const SoundConvertRecord* r) {
+    switch (r->kind) {
+        case kConvertWavPcm:
+        case kConvertOggVorbis: return r->data_bytes;
+        case kConvertAcm:
+            return r->acm.mp3_total_frames >= 0 ? r->acm.mp3_total_frames * r->format.nBlockAlign : -1;
+        default: return -1;
+    }
+}
+
 std::int64_t GetSoundConverterPcmBytes(SoundConvertRecord* r) {
     switch (r->kind) {
         case kConvertWavPcm: return r->data_bytes;
@@ -138,9 +149,16 @@ int SeekSoundConverter(SoundConvertRecord* r, std::uint32_t frame) {
 
 int DecodeSoundConverterToPcm(SoundConvertRecord* r, WAVEFORMATEX* format, unsigned char** block,
                               std::uint32_t* bytes) {
+    // A whole sound goes into one sound buffer: a length stated past what that holds is
+    // refused before anything is decoded.
+    if (StatedPcmBytes(r) > static_cast<std::int64_t>(kMaxSoundBufferBytes)) return kPcmPastSoundBuffer;
     const std::int64_t size = GetSoundConverterPcmBytes(r);
     if (size < 0 || size > 0x7FFFFFFF) return -1;
-    auto* data = static_cast<unsigned char*>(TrackedAlloc(size > 0 ? static_cast<std::uint32_t>(size) : 1, "", 0));
+    // Where only an upper bound is known (or the data runs on past its stated end), the
+    // decode stops one frame past the buffer's bytes, which tells that the sound is longer.
+    const std::uint32_t limit = kMaxSoundBufferBytes + r->format.nBlockAlign;
+    const std::uint32_t room = size > limit ? limit : static_cast<std::uint32_t>(size);
+    auto* data = static_cast<unsigned char*>(TrackedAlloc(room > 0 ? room : 1, "", 0));
     if (data == nullptr) return -1;
     SeekSoundConverter(r, 0);
     if (r->pcm_position != 0) {
@@ -152,13 +170,17 @@ int DecodeSoundConverterToPcm(SoundConvertRecord* r, WAVEFORMATEX* format, unsig
     }
     std::uint32_t got = 0;
     if (r->kind == kConvertWavPcm) {
-        got = static_cast<std::uint32_t>(r->stream.functions.read(data, 1, static_cast<std::size_t>(size), r->stream.handle));
-        if (got > size) got = static_cast<std::uint32_t>(size);
+        got = static_cast<std::uint32_t>(r->stream.functions.read(data, 1, room, r->stream.handle));
+        if (got > room) got = room;
     } else {
-        const int n = ReadSoundConverterPcm(r, data, static_cast<std::uint32_t>(size));
+        const int n = ReadSoundConverterPcm(r, data, room);
         got = n > 0 ? static_cast<std::uint32_t>(n) : 0;
     }
     got -= got % r->format.nBlockAlign;
+    if (got > kMaxSoundBufferBytes) {
+        TrackedFree(data);
+        return kPcmPastSoundBuffer;
+    }
     *format = r->format;
     *block = data;
     *bytes = got;

@@ -141,9 +141,20 @@ bool IsPlayablePcmFormat(const WAVEFORMATEX& format);
 int OpenSoundConverter(const StreamDescriptor& stream, SoundConvertRecord* record);
 int CloseSoundConverter(SoundConvertRecord* record);
 int GetSoundConverterFormat(const SoundConvertRecord* record, WAVEFORMATEX* format);
+// The bytes to hold the sound's PCM: its stated length, or an upper bound of it.
 std::int64_t GetSoundConverterPcmBytes(SoundConvertRecord* record);
+// The PCM bytes the file states before it is decoded where it states them exactly (a PCM
+// WAV's data chunk, an MP3 file's frames, an Ogg Vorbis file's links by their last granule
+// positions); -1 where only an upper bound is known (a compressed WAV's data as the
+// compression manager sizes it).
+std::int64_t StatedPcmBytes(const SoundConvertRecord* record);
 int ReadSoundConverterPcm(SoundConvertRecord* record, void* destination, std::uint32_t bytes);
 int SeekSoundConverter(SoundConvertRecord* record, std::uint32_t frame);
+// The whole sound from its start as one tracked PCM block the caller frees: 0 with the
+// format, the block and its bytes (whole frames); kPcmPastSoundBuffer for a sound longer
+// than one sound buffer holds (kMaxSoundBufferBytes): at once where the file states its
+// length, else once the decode passes that many bytes; -1 when the block cannot be had.
+constexpr int kPcmPastSoundBuffer = -2;
 int DecodeSoundConverterToPcm(SoundConvertRecord* record, WAVEFORMATEX* format, unsigned char** block,
                               std::uint32_t* bytes);
 

@@ -61,7 +61,8 @@ int CopyPcmToBuffers(SoundRecord* record) {
 
 // Decodes a file image to PCM as a whole-file sound holds it: 0 with the format and a
 // tracked PCM block the caller frees, or -1 (logged) when the image is no sound this
-// engine reads.
+// engine reads or its PCM would not fit one sound buffer (refused before it is decoded
+// where the file states its length).
 int DecodeSoundImage(const unsigned char* image, std::uint32_t size, WAVEFORMATEX* format, unsigned char** pcm,
                      std::uint32_t* pcm_bytes) {
     StreamDescriptor stream{};
@@ -69,11 +70,15 @@ int DecodeSoundImage(const unsigned char* image, std::uint32_t size, WAVEFORMATE
     stream.handle = OpenMemoryStream(image, size);
     auto* converter = static_cast<SoundConvertRecord*>(TrackedCalloc(sizeof(SoundConvertRecord), "", 0));
     int result = -1;
+    int decoded = 0;
     if (stream.handle == 0 || converter == nullptr) {
         // nothing to decode with
     } else if (OpenSoundConverter(stream, converter) != 0) {
         WriteLogText("音声ファイルのＰＣＭへの変換に失敗しました");
-    } else if (DecodeSoundConverterToPcm(converter, format, pcm, pcm_bytes) != 0) {
+    } else if ((decoded = DecodeSoundConverterToPcm(converter, format, pcm, pcm_bytes)) == kPcmPastSoundBuffer) {
+        WriteLogPiece("音声ファイルのＰＣＭが一つのサウンドバッファに入る%uバイトを超えます",
+                      static_cast<unsigned>(kMaxSoundBufferBytes));
+    } else if (decoded != 0) {
         WriteLogText("音声ファイルを格納するメモリ領域の確保に失敗しました");
     } else if (*pcm_bytes < format->nBlockAlign) {
         WriteLogText("音声ファイルのＰＣＭへの変換に失敗しました");
@@ -117,8 +122,8 @@ clean_up:
 }
 
 // Without a sound device no handle is made, but the file image is still decoded as a
-// whole-file sound's would be, so that a caller can tell a missing or damaged file from a
-// silent engine: kSoundFileReadableWithoutDevice, or -1 (logged).
+// whole-file sound's would be, so that a caller can tell a missing, damaged or too long
+// file from a silent engine: kSoundFileReadableWithoutDevice, or -1 (logged).
 int CheckSoundImageWithoutDevice(const unsigned char* image, std::uint32_t size) {
     WAVEFORMATEX format{};
     unsigned char* pcm = nullptr;

@@ -42,7 +42,6 @@ WAVEFORMATEX g_primary_format{};
 std::atomic<int> g_live_buffers{0};
 std::atomic<int> g_live_blocks{0};
 
-constexpr DWORD kMaxBufferBytes = 0x10000000u;  // 256 MB
 constexpr DWORD kMinRate = 100;
 constexpr DWORD kMaxRate = 200000;
 
@@ -281,7 +280,7 @@ public:
         }
         const WAVEFORMATEX* format = desc->lpwfxFormat;
         if (!PlayableFormat(format)) return DSERR_BADFORMAT;
-        if (desc->dwBufferBytes < format->nBlockAlign || desc->dwBufferBytes > kMaxBufferBytes) {
+        if (desc->dwBufferBytes < format->nBlockAlign || desc->dwBufferBytes > kMaxSoundBufferBytes) {
             return DSERR_INVALIDPARAM;
         }
         auto* block = new (std::nothrow) audio::SampleBlock;
