@@ -785,8 +785,10 @@ std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
 // A libogg stream state's first sizes.
 constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
 
+// libvorbisfile's reads into its page buffer, and the room the buffer makes beyond a read.
+constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
+
 std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
-    constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
     // (The lacing values are kept twice: an int and a 64-bit granule position each.)
     const std::uint64_t stream = B(kFirstBytes) + B(4 * kFirstSegments) + B(8 * kFirstSegments);
     return 2 * stream + B(largest_page + kReadBytes + kSyncSlack);
@@ -805,6 +807,10 @@ std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_nee
     // (The granule positions, 8 bytes a lacing value, are the larger of the two tables.)
     const std::uint64_t lacing = segments_needed >= kFirstSegments ? B(8 * segments_needed) : 0;
     return std::max(body, lacing);
+}
+
+std::uint64_t OggSyncMove(std::uint64_t largest_page) {
+    return largest_page > kSyncSlack ? B(largest_page + kReadBytes - 1) : 0;
 }
 
 std::uint64_t VorbisHeaderReadingStart() { return B(kCodecSetupBytes); }

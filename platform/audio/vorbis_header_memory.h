@@ -48,6 +48,10 @@ struct VorbisLinkMemory {
     // The most stack the set-up takes beyond the library's own frames (the largest book's
     // table of its used entries).
     std::uint64_t stack = 0;
+    // The largest block one of those streams, or the open file's page buffer, leaves for a
+    // moment as it grows (OggStreamMove, OggSyncMove), beyond the rest of the link's heap at
+    // that moment.
+    std::uint64_t moved = 0;
 };
 
 // The modes of a setup header, as the decoder reads an audio packet's first bits: the packet
@@ -144,6 +148,12 @@ std::uint64_t OggStreamGrowth(const OggStreamFill& fill);
 // `segments_needed` lacing values. The largest such block, 0 where the stream still holds no
 // more than its first sizes.
 std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed);
+
+// The largest block the open file's page buffer leaves for a moment as it grows to hold a page
+// of `largest_page` bytes (see VorbisOpenFileHeap): it grows with realloc when a read of 2 KiB
+// would not fit beside the part of a page it holds, so the block left is less than the page
+// and the read; 0 where the buffer's first size, 6 KiB, holds every page and a read.
+std::uint64_t OggSyncMove(std::uint64_t largest_page);
 
 // The heap libvorbis holds while it reads a link's headers before the setup header: the codec
 // setup allocated as the reading starts.

@@ -309,7 +309,9 @@ public:
         // page of its Vorbis stream there as that stream's next page, and the BOS pages after
         // it as the next link's, whose headers the check would not have read.
         if (ogg_page_bos(page) != 0 && first_pages_ && Names(serial)) return false;
-        link_bytes_ += static_cast<std::uint64_t>(page->header_len + page->body_len);
+        const auto page_bytes = static_cast<std::uint64_t>(page->header_len + page->body_len);
+        link_bytes_ += page_bytes;
+        PageRead(page_bytes);
         const std::int64_t granule = ogg_page_granulepos(page);
         // (Only pages after the one the setup header ends on: headers_ counts those before.)
         if (headers_ == 3 && serial == vorbis_serial_) positioned_ = positioned_ || granule != -1;
@@ -345,7 +347,7 @@ public:
         } else {
             return true;
         }
-        StreamMoved();
+        Moved(walk_.PageMove());
         last_granule_ = granule;
         // (The library's open takes the link's first samples to be the first data page with a
         // granule position less the samples of the audio packets that end up to it.)
@@ -397,7 +399,9 @@ public:
                                 OggStreamGrowth(walk_.StreamFill()) + OggStreamGrowth(walk_.SeekFill()),
                                 setup_.memory.stack};
         const std::uint64_t all = memory.kept + memory.decoding + memory.stream;
-        memory.stream += std::max(moved_, header_move_peak_ > all ? header_move_peak_ - all : 0);
+        constexpr std::uint64_t kPageBufferRead = 2048;
+        const std::uint64_t data_page_moved = data_page_ + kPageBufferRead > header_page_ ? OggSyncMove(data_page_) : 0;
+        memory.moved = std::max({moved_, data_page_moved, header_move_peak_ > all ? header_move_peak_ - all : 0});
         return memory;
     }
     // Whether the link's first pages started one stream only.
@@ -499,15 +503,14 @@ private:
         waiting_ = 0;
     }
 
-    // A stream that grows to take a page may hold its old block and the new one at once for a
-    // moment (OggStreamMove). After the headers, that moment may come while the library holds
-    // everything it takes for the link: a page read through, sought to, or taken by a seek's
-    // working stream beside the library's own. While the headers are read (the pages up to
-    // the one the setup header ends on, which the library's open takes first), it holds only
-    // the headers read by then: the comment header is read once its page is taken in, the
-    // setup header last.
-    void StreamMoved() {
-        const std::uint64_t moved = walk_.PageMove();
+    // A buffer that grows to take a page may hold its old block and the new one at once for a
+    // moment: libogg's stream (OggStreamMove), or the open file's page buffer (OggSyncMove).
+    // After the headers, that moment may come while the library holds everything it takes for
+    // the link: a page read through, sought to, or taken by a seek's working stream beside the
+    // library's own. While the headers are read (the pages up to the one the setup header ends
+    // on, which the library's open takes first), it holds only the headers read by then: the
+    // comment header is read once its page is taken in, the setup header last.
+    void Moved(std::uint64_t moved) {
         if (moved == 0) return;
         if (headers_ < 3) {
             const std::uint64_t held = VorbisHeaderReadingStart() + (headers_ >= 2 ? comment_reading_.Memory() : 0) +
@@ -518,6 +521,18 @@ private:
         }
     }
 
+    // The page buffer holds each page whole once it is read, and grows only for a page within
+    // a read (2 KiB) of filling it: after the pages read with the headers, only for one of
+    // nearly their size or more (see Memory).
+    void PageRead(std::uint64_t bytes) {
+        if (headers_ < 3) {
+            header_page_ = std::max(header_page_, bytes);
+            Moved(OggSyncMove(bytes));
+        } else {
+            data_page_ = std::max(data_page_, bytes);
+        }
+    }
+
     // (While the comment header comes, libogg's stream is held to hold it whole.)
     bool WithinLinkHeap() const {
         VorbisLinkMemory memory = Memory();
@@ -525,7 +540,7 @@ private:
             const std::uint64_t declared = comment_reading_.Declared();
             memory.stream = std::max(memory.stream, OggStreamGrowth({declared, declared / 255 + 1, 0, 0}));
         }
-        return memory.kept + memory.decoding + memory.stream <= kMostLinkHeap;
+        return memory.kept + memory.decoding + memory.stream + memory.moved <= kMostLinkHeap;
     }
 
     // Whether `page` is one of the link's data, where the library's seek searches: after the
@@ -605,6 +620,8 @@ private:
         mishandled_ = false;
         moved_ = 0;
         header_move_peak_ = 0;
+        header_page_ = 0;
+        data_page_ = 0;
     }
     void Clear() {
         if (ReadsHeaders()) {
@@ -663,26 +680,34 @@ private:
     // held at such a moment while they are read (see StreamMoved).
     std::uint64_t moved_;
     std::uint64_t header_move_peak_;
+    // The largest page taken while the headers were read, and after.
+    std::uint64_t header_page_;
+    std::uint64_t data_page_;
 };
 
 // The heap the library keeps for the headers of all of a file's links, with the most that one
 // link's decoder and the file's libogg streams take besides, and the open file's own (its page
-// buffer holds the largest page of those `pages` found): at most kMostFileHeap.
+// buffer holds the largest page of those `pages` found): at most kMostFileHeap. One growing
+// block at a time is left for a moment beside the rest (VorbisLinkMemory::moved).
 class FileHeadersHeap {
 public:
     bool Add(const VorbisLinkMemory& link, const OggPageReader& pages) {
         kept_ += link.kept;
         decoding_ = std::max(decoding_, link.decoding);
         stream_ = std::max(stream_, link.stream);
+        moved_ = std::max(moved_, link.moved);
         largest_page_ = std::max(largest_page_, static_cast<std::uint64_t>(pages.LargestPage()));
         return Total() <= kMostFileHeap;
     }
-    std::uint64_t Total() const { return VorbisOpenFileHeap(largest_page_) + kept_ + decoding_ + stream_; }
+    std::uint64_t Total() const {
+        return VorbisOpenFileHeap(largest_page_) + kept_ + decoding_ + stream_ + moved_;
+    }
 
 private:
     std::uint64_t kept_ = 0;
     std::uint64_t decoding_ = 0;
     std::uint64_t stream_ = 0;
+    std::uint64_t moved_ = 0;
     std::uint64_t largest_page_ = 0;
 };
 

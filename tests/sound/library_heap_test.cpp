@@ -10,7 +10,8 @@
 // 8,192 samples and in blocks of 64, 64 floors of type 0 (each of which maps a long block's
 // frequencies to its scale the first time a packet of that block size uses it: a file whose
 // 64 modes each use one of them), 64 residues, a page of some 60,000 bytes (the library's
-// page buffer and stream grow to hold it), 100,000 empty comments, one comment of 4 MiB over
+// page buffer and stream grow to hold it), an audio page of some 13 KB amid smaller ones (its
+// page buffer grows while the file is decoded), 100,000 empty comments, one comment of 4 MiB over
 // pages of 4 KiB (as taggers write it), a setup header with 1 MiB of zero bytes after its
 // framing bit over pages of 4 KiB (the stream grows to hold it while the headers are read),
 // an audio packet of 1 MiB over pages of 4 KiB (the library's stream and a seek's both grow
@@ -162,6 +163,9 @@ struct MadeStreamShape {
     int short_bits;  // blocks of 2^short_bits and 2^long_bits samples
     int long_bits;
     int comment_bytes = 0;  // one comment of this many bytes, where not 0
+    int audio_packets = 0;  // one more than the modes, where 0
+    int audio_bytes = 0;    // each audio packet made this long with zero bytes, where not 0
+    int middle_bytes = 0;   // and those of the middle page (of 16 packets) this long
 };
 
 constexpr int kMadeStreamSerial = 0x4d414445;
@@ -258,10 +262,12 @@ Bytes MadeStream(const MadeStreamShape& shape) {
         ogg_stream_packetin(&stream, &packet);
         if (i != 1) flush();
     }
-    const int packets = shape.modes + 1;
+    const int packets = shape.audio_packets != 0 ? shape.audio_packets : shape.modes + 1;
     const long samples = (1L << shape.long_bits) / 2;
     for (int n = 0; n < packets; ++n) {
         Bytes audio = MadeAudioPacket(shape, n % shape.modes);
+        const int bytes = n / 16 == packets / 32 && shape.middle_bytes != 0 ? shape.middle_bytes : shape.audio_bytes;
+        if (audio.size() < static_cast<std::size_t>(bytes)) audio.resize(static_cast<std::size_t>(bytes), 0);
         ogg_packet packet{};
         packet.packet = audio.data();
         packet.bytes = static_cast<long>(audio.size());
@@ -285,11 +291,17 @@ constexpr MadeStreamShape kResidues = {1, 1, 64, 1, 6, 6};
 // A comment that makes the page of the comment and setup headers some 60,000 bytes: the
 // library's page buffer grows to hold the page, and its stream to hold the packet.
 constexpr MadeStreamShape kLargePage = {1, 1, 1, 1, 6, 6, 60000};
+// 768 audio packets of 200 bytes, 16 a page, but for those of the middle page, of 800 bytes:
+// the library's page buffer grows to hold that page, some 13 KB, as the file is read (more
+// than 64 KiB from its end, where the open reads it first), and copies what it holds as it
+// grows.
+constexpr MadeStreamShape kLargeAudioPage = {1, 1, 1, 1, 6, 6, 0, 768, 200, 800};
 
 // The shape with one floor, residue and mode, and no comment.
 MadeStreamShape WithOneOfEach(MadeStreamShape shape) {
     shape.floors = shape.residues = shape.modes = 1;
     shape.comment_bytes = 0;
+    shape.audio_bytes = shape.middle_bytes = 0;
     return shape;
 }
 
@@ -310,6 +322,8 @@ const LibraryHeapCase kLibraryHeapCases[] = {
      [] { return MadeStream(WithOneOfEach(kFloors0)); }},
     {"SixtyFourResidues", [] { return MadeStream(kResidues); }, [] { return MadeStream(WithOneOfEach(kResidues)); }},
     {"APageOf60000Bytes", [] { return MadeStream(kLargePage); }, [] { return MadeStream(WithOneOfEach(kLargePage)); }},
+    {"AnAudioPageOf13KB", [] { return MadeStream(kLargeAudioPage); },
+     [] { return MadeStream(WithOneOfEach(kLargeAudioPage)); }},
     {"HundredThousandEmptyComments", &HundredThousandEmptyComments, &HeapCaseTone},
     {"OneFourMiBCommentOverPagesOf4KiB", &OneFourMiBComment, &HeapCaseTone},
     {"ASetupHeaderPaddedWith1MiBOverPagesOf4KiB", &ASetupHeaderPaddedWith1MiB, &HeapCaseTone},
