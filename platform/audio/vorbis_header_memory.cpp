@@ -3,7 +3,7 @@
 // floor1.c, res0.c and mapping0.c), with the same checks, so that a header this walk passes
 // is one the library reads, and the memory the library then takes for it counted.
 //
-// What is counted, allocation by allocation (B(n): n bytes rounded up to 16, plus 16):
+// What is counted, allocation by allocation (B(n), HeapBlock(n): n bytes rounded up to 16, plus 16):
 //   header reading, kept until the file is closed:
 //     codec setup          B(5784)
 //     each codebook        B(72) + B(entries) lengths + B(8 * quantvals) for a lookup table
@@ -45,10 +45,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/audio/heap_block.h"
+
 namespace audio {
 namespace {
 
-constexpr std::uint64_t B(std::uint64_t bytes) { return (bytes + 15) / 16 * 16 + 16; }
 // libvorbis's block storage hands out multiples of 8 bytes.
 constexpr std::uint64_t Align8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
 
@@ -265,7 +266,7 @@ SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::
     std::uint64_t entries_in_all = 0;
     std::uint64_t values_in_all = 0;
     std::uint64_t most_used = 0;
-    memory->kept += B(kDecodeBookBytes * static_cast<std::uint64_t>(count));
+    memory->kept += HeapBlock(kDecodeBookBytes * static_cast<std::uint64_t>(count));
     for (long book = 0; book < count; ++book) {
         if (bits.Read(24) != kCodebookSync) return kUnreadable;
         const long dimensions = bits.Read(16);
@@ -318,16 +319,16 @@ SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::
         if (bits.Overrun()) return kUnreadable;
         const std::uint64_t used = lengths.Used();
         const auto dims = static_cast<std::uint64_t>(dimensions);
-        memory->kept += B(kStaticBookBytes) + B(static_cast<std::uint64_t>(entries)) + (lookup != 0 ? B(8 * stored) : 0);
+        memory->kept += HeapBlock(kStaticBookBytes) + HeapBlock(static_cast<std::uint64_t>(entries)) + (lookup != 0 ? HeapBlock(8 * stored) : 0);
         if (used > 0) {
             const int first_table_bits = used == 1 ? 1 : std::clamp(BitsOf(static_cast<long>(used)) - 4, 5, 8);
-            memory->kept += 2 * B(4 * used) + B(used) + B(4 * (std::uint64_t{1} << first_table_bits)) +
-                            (lookup != 0 ? B(4 * used * dims) : 0);
+            memory->kept += 2 * HeapBlock(4 * used) + HeapBlock(used) + HeapBlock(4 * (std::uint64_t{1} << first_table_bits)) +
+                            (lookup != 0 ? HeapBlock(4 * used * dims) : 0);
         }
         most_used = std::max(most_used, used);
         books->push_back({dimensions, entries, lookup != 0});
     }
-    memory->decoding += most_used > 0 ? B(4 * most_used) + B(8 * most_used) : 0;
+    memory->decoding += most_used > 0 ? HeapBlock(4 * most_used) + HeapBlock(8 * most_used) : 0;
     memory->stack = std::max(memory->stack, 12 * most_used);
     return SetupReading::kRead;
 }
@@ -369,7 +370,7 @@ public:
         if (modes <= 0) return false;
         *modes_ = {static_cast<int>(modes), 0};
         for (long i = 0; i < modes; ++i) {
-            memory_->kept += B(kModeBytes);
+            memory_->kept += HeapBlock(kModeBytes);
             const bool long_blocks = bits_.Read(1) == 1;
             if (long_blocks) modes_->long_blocks |= std::uint64_t{1} << i;
             const long window = bits_.Read(16);
@@ -385,7 +386,7 @@ public:
 
 private:
     bool Floor0() {
-        memory_->kept += B(kFloor0Bytes);
+        memory_->kept += HeapBlock(kFloor0Bytes);
         const long order = bits_.Read(8);
         const long rate = bits_.Read(16);
         const long bark_map = bits_.Read(16);
@@ -400,15 +401,15 @@ private:
             if (!books_[book].lookup || books_[book].dimensions < 1) return false;
             widest = std::max(widest, books_[book].dimensions);
         }
-        memory_->decoding += B(kFloor0LookBytes) + B(16) + B(4 * (static_cast<std::uint64_t>(shape_.short_block) / 2 + 1)) +
-                             B(4 * (static_cast<std::uint64_t>(shape_.long_block) / 2 + 1));
+        memory_->decoding += HeapBlock(kFloor0LookBytes) + HeapBlock(16) + HeapBlock(4 * (static_cast<std::uint64_t>(shape_.short_block) / 2 + 1)) +
+                             HeapBlock(4 * (static_cast<std::uint64_t>(shape_.long_block) / 2 + 1));
         floor_memo_ = std::max(floor_memo_, 4 * static_cast<std::uint64_t>(order + widest + 1));
         return true;
     }
 
     bool Floor1() {
-        memory_->kept += B(kFloor1Bytes);
-        memory_->decoding += B(kFloor1LookBytes);
+        memory_->kept += HeapBlock(kFloor1Bytes);
+        memory_->decoding += HeapBlock(kFloor1LookBytes);
         const long partitions = bits_.Read(5);
         long partition_class[32] = {};
         long class_dimensions[16] = {};
@@ -451,7 +452,7 @@ private:
     }
 
     bool Residue(long type) {
-        memory_->kept += B(kResidueBytes);
+        memory_->kept += HeapBlock(kResidueBytes);
         const long begin = bits_.Read(24);
         const long end = bits_.Read(24);
         const long grouping = bits_.Read(24) + 1;
@@ -472,7 +473,7 @@ private:
             // (A cascade read past the end is -1: the flag after it is too.)
             second_stage_books += __builtin_popcountl(static_cast<unsigned long>(cascade));
             const int stages = BitsOf(cascade);
-            if (stages > 0) stages_memory += B(8 * static_cast<std::uint64_t>(stages));
+            if (stages > 0) stages_memory += HeapBlock(8 * static_cast<std::uint64_t>(stages));
         }
         std::vector<long> second_stages;
         for (long j = 0; j < second_stage_books; ++j) {
@@ -494,14 +495,14 @@ private:
             values *= static_cast<std::uint64_t>(partitions);
             if (values > static_cast<std::uint64_t>(books_[group_book].entries)) return false;
         }
-        memory_->decoding += B(kResidueLookBytes) + B(8 * static_cast<std::uint64_t>(partitions)) + stages_memory +
-                             B(8 * values) + values * B(4 * static_cast<std::uint64_t>(dimensions));
+        memory_->decoding += HeapBlock(kResidueLookBytes) + HeapBlock(8 * static_cast<std::uint64_t>(partitions)) + stages_memory +
+                             HeapBlock(8 * values) + values * HeapBlock(4 * static_cast<std::uint64_t>(dimensions));
         residues_read_.push_back({type, begin, end, grouping, dimensions});
         return true;
     }
 
     bool Mapping() {
-        memory_->kept += B(kMappingBytes);
+        memory_->kept += HeapBlock(kMappingBytes);
         const long channels = shape_.channels;
         long submaps = 1;
         const long has_submaps = bits_.Read(1);
@@ -584,9 +585,9 @@ private:
         const auto s = static_cast<std::uint64_t>(shape_.short_block);
         const auto l = static_cast<std::uint64_t>(shape_.long_block);
         std::uint64_t& d = memory_->decoding;
-        d += B(kDecoderStateBytes) + 2 * B(8) + 2 * B(kTransformBytes) + B(s) + B(5 * s) + B(l) + B(5 * l);
-        d += 2 * B(8 * c) + c * B(4 * l);
-        d += B(8 * static_cast<std::uint64_t>(floors_)) + B(8 * static_cast<std::uint64_t>(residues_));
+        d += HeapBlock(kDecoderStateBytes) + 2 * HeapBlock(8) + 2 * HeapBlock(kTransformBytes) + HeapBlock(s) + HeapBlock(5 * s) + HeapBlock(l) + HeapBlock(5 * l);
+        d += 2 * HeapBlock(8 * c) + c * HeapBlock(4 * l);
+        d += HeapBlock(8 * static_cast<std::uint64_t>(floors_)) + HeapBlock(8 * static_cast<std::uint64_t>(residues_));
         d += BlockStorage();
     }
 
@@ -619,7 +620,7 @@ private:
         } else {
             most = std::max({most, used[1] + std::max(used[0], extras[1]), used[0] + extras[0]});
         }
-        return B(most) + allocations * (16 + B(16));
+        return HeapBlock(most) + allocations * (16 + HeapBlock(16));
     }
 
     PacketBits& bits_;
@@ -675,7 +676,7 @@ SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const Vorb
     PacketBits bits(packet, bytes);
     bits.Skip(7 * 8);
     VorbisLinkMemory read;
-    read.kept += B(kCodecSetupBytes);
+    read.kept += HeapBlock(kCodecSetupBytes);
     std::vector<BookShape> books;
     const SetupReading codebooks = ReadCodebooks(bits, bounds, &books, &read);
     if (codebooks != SetupReading::kRead) return codebooks;
@@ -750,18 +751,18 @@ void VorbisCommentReading::FieldRead() {
             return Enter(Field::kVendorLength, 4);
         case Field::kVendorLength:
             if (value_ > kMostLength) break;
-            memory_ += B(std::uint64_t{value_} + 1);
+            memory_ += HeapBlock(std::uint64_t{value_} + 1);
             return Enter(Field::kVendor, value_);
         case Field::kVendor:
             return Enter(Field::kCount, 4);
         case Field::kCount:
             if (value_ > kMostLength) break;
             comments_left_ = value_;
-            memory_ += B(8 * (std::uint64_t{value_} + 1)) + B(4 * (std::uint64_t{value_} + 1));
+            memory_ += HeapBlock(8 * (std::uint64_t{value_} + 1)) + HeapBlock(4 * (std::uint64_t{value_} + 1));
             return comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
         case Field::kLength:
             if (value_ > kMostLength) break;
-            memory_ += B(std::uint64_t{value_} + 1);
+            memory_ += HeapBlock(std::uint64_t{value_} + 1);
             return Enter(Field::kComment, value_);
         case Field::kComment:
             return --comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
@@ -790,30 +791,30 @@ constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
 
 std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
     // (The lacing values are kept twice: an int and a 64-bit granule position each.)
-    const std::uint64_t stream = B(kFirstBytes) + B(4 * kFirstSegments) + B(8 * kFirstSegments);
-    return 2 * stream + B(largest_page + kReadBytes + kSyncSlack);
+    const std::uint64_t stream = HeapBlock(kFirstBytes) + HeapBlock(4 * kFirstSegments) + HeapBlock(8 * kFirstSegments);
+    return 2 * stream + HeapBlock(largest_page + kReadBytes + kSyncSlack);
 }
 
 std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
     const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
     const std::uint64_t segments =
         fill.segments < kFirstSegments ? kFirstSegments : fill.segments + fill.page_segments + 1 + 32;
-    return B(bytes) - B(kFirstBytes) + B(4 * segments) - B(4 * kFirstSegments) + B(8 * segments) -
-           B(8 * kFirstSegments);
+    return HeapBlock(bytes) - HeapBlock(kFirstBytes) + HeapBlock(4 * segments) - HeapBlock(4 * kFirstSegments) + HeapBlock(8 * segments) -
+           HeapBlock(8 * kFirstSegments);
 }
 
 std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed) {
-    const std::uint64_t body = held_bytes >= kFirstBytes ? B(held_bytes) : 0;
+    const std::uint64_t body = held_bytes >= kFirstBytes ? HeapBlock(held_bytes) : 0;
     // (The granule positions, 8 bytes a lacing value, are the larger of the two tables.)
-    const std::uint64_t lacing = segments_needed >= kFirstSegments ? B(8 * segments_needed) : 0;
+    const std::uint64_t lacing = segments_needed >= kFirstSegments ? HeapBlock(8 * segments_needed) : 0;
     return std::max(body, lacing);
 }
 
 std::uint64_t OggSyncMove(std::uint64_t largest_page) {
-    return largest_page > kSyncSlack ? B(largest_page + kReadBytes - 1) : 0;
+    return largest_page > kSyncSlack ? HeapBlock(largest_page + kReadBytes - 1) : 0;
 }
 
-std::uint64_t VorbisHeaderReadingStart() { return B(kCodecSetupBytes); }
+std::uint64_t VorbisHeaderReadingStart() { return HeapBlock(kCodecSetupBytes); }
 
 namespace {
 
