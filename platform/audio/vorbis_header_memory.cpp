@@ -35,10 +35,6 @@
 //     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
 //     and the sort's buffer)
 //   stack: 12u for the book being built (its sort's pointers and index)
-//   the open file (VorbisOpenFileHeap): libogg's stream and a seek's working stream at their
-//     first sizes, 2 (B(16384) + B(4096) + B(8192)), and its page buffer, B(largest page +
-//     2048 + 4096); libogg's stream states grown past their first sizes (OggStreamGrowth) by
-//     the bytes and lacing values they hold at once
 #include "platform/audio/vorbis_header_memory.h"
 
 #include <algorithm>
@@ -781,37 +777,6 @@ std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
     VorbisCommentReading reading;
     reading.Take(packet, bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0);
     return std::max(reading.Memory(), kFileTablesOfALink);
-}
-
-// A libogg stream state's first sizes.
-constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
-
-// libvorbisfile's reads into its page buffer, and the room the buffer makes beyond a read.
-constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
-
-std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
-    // (The lacing values are kept twice: an int and a 64-bit granule position each.)
-    const std::uint64_t stream = HeapBlock(kFirstBytes) + HeapBlock(4 * kFirstSegments) + HeapBlock(8 * kFirstSegments);
-    return 2 * stream + HeapBlock(largest_page + kReadBytes + kSyncSlack);
-}
-
-std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
-    const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
-    const std::uint64_t segments =
-        fill.segments < kFirstSegments ? kFirstSegments : fill.segments + fill.page_segments + 1 + 32;
-    return HeapBlock(bytes) - HeapBlock(kFirstBytes) + HeapBlock(4 * segments) - HeapBlock(4 * kFirstSegments) + HeapBlock(8 * segments) -
-           HeapBlock(8 * kFirstSegments);
-}
-
-std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed) {
-    const std::uint64_t body = held_bytes >= kFirstBytes ? HeapBlock(held_bytes) : 0;
-    // (The granule positions, 8 bytes a lacing value, are the larger of the two tables.)
-    const std::uint64_t lacing = segments_needed >= kFirstSegments ? HeapBlock(8 * segments_needed) : 0;
-    return std::max(body, lacing);
-}
-
-std::uint64_t OggSyncMove(std::uint64_t largest_page) {
-    return largest_page > kSyncSlack ? HeapBlock(largest_page + kReadBytes - 1) : 0;
 }
 
 std::uint64_t VorbisHeaderReadingStart() { return HeapBlock(kCodecSetupBytes); }

@@ -17,6 +17,7 @@
 // bytes run together) is not read again.
 #include "platform/audio/vorbis_setup_check.h"
 
+#include "platform/audio/ogg_buffers_heap.h"
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_packet_walk.h"
 
