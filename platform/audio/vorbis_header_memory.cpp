@@ -6,8 +6,6 @@
 // What is counted, allocation by allocation (B(n), HeapBlock(n): n bytes rounded up to 16, plus 16):
 //   header reading, kept until the file is closed:
 //     codec setup          B(5784)
-//     each codebook        B(72) + B(entries) lengths + B(8 * quantvals) for a lookup table
-//                          (freed by the set-up once its decode tables are built)
 //     each floor           B(112) type 0, B(1120) type 1
 //     each residue         B(2848)
 //     each mapping         B(3208)
@@ -16,10 +14,6 @@
 //                          (VorbisCommentReading, as the packet's bytes come)
 //     libvorbisfile        320 a link (its tables of offsets, serials, lengths, infos and
 //                          comments, reallocated, and a serial list a link while it opens)
-//   decode tables, built at the set-up and kept (used entries u of each book, dimensions d):
-//     B(96 books) + each book of u > 0: B(4u) codewords + B(4u) index + B(u) lengths
-//                 + B(4) or B(4 * 2^clamp(ilog(u) - 4, 5, 8)) first table
-//                 + B(4ud) values for a book with a lookup table
 //   decoding (while the link is decoded; block sizes s and l, c channels):
 //     state B(232) + 2 B(8) + 2 B(32); for n in s, l: B(n) + B(5n) (transform tables)
 //     PCM 2 B(8c) + c B(4l)
@@ -32,9 +26,6 @@
 //                   rounded up to 8); at its largest, the storage of the largest packet and
 //                   the pieces of a larger one (with a link of B(16) each), or the whole and
 //                   its last piece while they are made one
-//     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
-//     and the sort's buffer)
-//   stack: 12u for the book being built (its sort's pointers and index)
 #include "platform/audio/vorbis_header_memory.h"
 
 #include <algorithm>
@@ -42,6 +33,8 @@
 #include <vector>
 
 #include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_codebook_reading.h"
+#include "platform/audio/vorbis_packet_bits.h"
 
 namespace audio {
 namespace {
@@ -49,285 +42,16 @@ namespace {
 // libvorbis's block storage hands out multiples of 8 bytes.
 constexpr std::uint64_t Align8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
 
-constexpr long kCodebookSync = 0x564342;
-
-// Bits that hold `value` (libvorbis's ilog).
-int BitsOf(long value) {
-    int bits = 0;
-    for (; value > 0; value >>= 1) ++bits;
-    return bits;
-}
-
-// Whether value^dimensions <= entries.
-bool PowerFits(std::uint64_t value, long dimensions, long entries) {
-    if (value <= 1) return value == 0 || entries >= 1;
-    std::uint64_t power = 1;
-    for (long i = 0; i < dimensions; ++i) {
-        power *= value;  // below 2^24 times 2^24 + 1: no wrap
-        if (power > static_cast<std::uint64_t>(entries)) return false;
-    }
-    return true;
-}
-
-// The values of a lookup type 1 table: the greatest value whose `dimensions`th power is
-// at most `entries` (dimensions at least 1, entries below 2^24), found by halving: the
-// value is below 2^ceil(24 / dimensions).
-std::uint64_t Lookup1Values(long entries, long dimensions) {
-    if (dimensions == 1) return static_cast<std::uint64_t>(entries);
-    std::uint64_t fits = 0;
-    std::uint64_t too_big = std::uint64_t{1} << ((24 + std::min(dimensions, 24L) - 1) / std::min(dimensions, 24L));
-    while (too_big - fits > 1) {
-        const std::uint64_t middle = fits + (too_big - fits) / 2;
-        (PowerFits(middle, dimensions, entries) ? fits : too_big) = middle;
-    }
-    return fits;
-}
-
-// The code lengths of one codebook's used entries. The decoder builds each codebook's
-// table of codewords from them, and cannot where they make no complete prefix code: where
-// the codewords of those lengths would not fit in the code tree (the sum of 2^-length over
-// the entries above 1), or would leave a part of it with no entry (below 1). A codebook of
-// one used entry is taken only where its length is 1 bit, and one of none has no table.
-class CodeLengths {
-public:
-    // `count` entries of `length` bits (1 to 32).
-    void Add(int length, std::uint64_t count) {
-        leaves_ += count << (32 - length);
-        used_ += count;
-    }
-    // Entries that take `leaves` leaves in all (see below), `count` of them.
-    void AddLeaves(std::uint64_t leaves, std::uint64_t count) {
-        leaves_ += leaves;
-        used_ += count;
-    }
-    bool MakeACompletePrefixCode() const {
-        if (used_ == 1) return leaves_ == std::uint64_t{1} << 31;  // one entry of 1 bit
-        return used_ == 0 || leaves_ == std::uint64_t{1} << 32;
-    }
-    std::uint64_t Used() const { return used_; }
-
-private:
-    // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays below
-    // 2^56 (fewer than 2^24 entries of at most 2^32 leaves each).
-    std::uint64_t leaves_ = 0;
-    std::uint64_t used_ = 0;
-};
-
-// Fields of a packet, least significant bit first. A read past the packet's end gives -1
-// and leaves the reader past the end for good; a read of 0 bits gives 0, as the library's.
-class PacketBits {
-public:
-    PacketBits(const unsigned char* data, long bytes) : data_(data), bits_(static_cast<std::uint64_t>(bytes) * 8) {}
-
-    // The next `count` bits (0 to 32).
-    long Read(int count) {
-        if (count == 0) return 0;
-        if (at_ + static_cast<std::uint64_t>(count) > bits_) {
-            at_ = bits_ + 1;
-            return -1;
-        }
-        const auto value = static_cast<long>((Window(at_ >> 3) >> (at_ & 7)) & ((std::uint64_t{1} << count) - 1));
-        at_ += static_cast<std::uint64_t>(count);
-        return value;
-    }
-    // The code lengths of `entries` entries (a 5-bit length less one for each, or for each
-    // whose 1-bit flag before it is set) into `lengths`; false when they run past the end.
-    bool ReadLengths(long entries, bool sparse, CodeLengths* lengths) {
-        // Where 8 bytes can be loaded at once: up to 8 bytes before the end.
-        const std::uint64_t bytes = bits_ >> 3;
-        const std::uint64_t fast_until = bytes >= 8 ? (bytes - 8) * 8 : 0;
-        // The leaves each length takes (2^(32 - length), from the length less one read),
-        // summed in four so that one entry's sum does not wait on the last one's.
-        constexpr std::uint64_t kLeavesOfOneBit = std::uint64_t{1} << 31;
-        std::uint64_t leaves[4] = {};
-        std::uint64_t used = 0;
-        std::uint64_t at = at_;
-        long entry = 0;
-        if (sparse) {
-            // Runs of unused entries (a 0 bit each), each followed by a used one (a 1 bit,
-            // then its length), taken from each load of 57 bits while they fit. A 1 bit put
-            // after the 57 stops a run at the end of what was loaded, and stays the highest
-            // bit as the window is taken from: what is left of it is below that bit.
-            constexpr std::uint64_t kStop = std::uint64_t{1} << 57;
-            while (entry < entries && at <= fast_until) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);  // little-endian, as the packing is
-                window = ((window >> (at & 7)) & (kStop - 1)) | kStop;
-                while (true) {
-                    const long unused = __builtin_ctzll(window);
-                    if (unused >= entries - entry) {
-                        // The book's last entries are unused: its run ends in this window.
-                        window >>= entries - entry;
-                        entry = entries;
-                        break;
-                    }
-                    window >>= unused;
-                    entry += unused;
-                    if (window < 64) break;  // the next used entry's 6 bits are not all loaded
-                    leaves[entry & 3] += kLeavesOfOneBit >> ((window >> 1) & 31);
-                    ++used;
-                    window >>= 6;
-                    ++entry;
-                }
-                at += 57 - static_cast<std::uint64_t>(63 - __builtin_clzll(window));
-            }
-        } else {
-            // Eleven lengths from each load: 55 of its at least 57 bits.
-            for (; entries - entry >= 11 && at <= fast_until; entry += 11) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);
-                window >>= at & 7;
-                for (int i = 0; i < 11; ++i, window >>= 5) leaves[i & 3] += kLeavesOfOneBit >> (window & 31);
-                at += 55;
-                used += 11;
-            }
-            for (; entry < entries && at <= fast_until; ++entry) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);
-                leaves[0] += kLeavesOfOneBit >> ((window >> (at & 7)) & 31);
-                ++used;
-                at += 5;
-            }
-        }
-        at_ = at;
-        // Near the end: one field at a time, with the end in view.
-        for (; entry < entries; ++entry) {
-            const long flag = sparse ? Read(1) : 1;
-            const long length = flag == 1 ? Read(5) : 0;
-            if (flag < 0 || length < 0) return false;
-            if (flag == 1) {
-                leaves[0] += kLeavesOfOneBit >> length;
-                ++used;
-            }
-        }
-        lengths->AddLeaves(leaves[0] + leaves[1] + leaves[2] + leaves[3], used);
-        return true;
-    }
-
-    // Skips `count` bits; false when they run past the end.
-    bool Skip(std::uint64_t count) {
-        if (count > Left()) {
-            at_ = bits_ + 1;
-            return false;
-        }
-        at_ += count;
-        return true;
-    }
-    // Bits not read yet (0 once a read ran past the end).
-    std::uint64_t Left() const { return at_ < bits_ ? bits_ - at_ : 0; }
-    bool Overrun() const { return at_ > bits_; }
-
-private:
-    // The packet's 8 bytes from `byte` on (as many as there are), the first lowest.
-    std::uint64_t Window(std::uint64_t byte) const {
-        std::uint64_t window = 0;
-        if (byte + 8 <= bits_ >> 3) {
-            std::memcpy(&window, data_ + byte, 8);  // little-endian, as the packing is
-        } else {
-            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
-        }
-        return window;
-    }
-
-    const unsigned char* data_;
-    std::uint64_t bits_;
-    std::uint64_t at_ = 0;
-};
-
-// What the rest of the header needs of a codebook.
-struct BookShape {
-    long dimensions;
-    long entries;
-    bool lookup;  // a lookup table of type 1 or 2
-};
-
 // The library's limits on the setup's parts, and the sizes of what it allocates for them
 // (of its 64-bit builds; the counts round each up).
 constexpr long kTimeTypes = 1, kFloorTypes = 2, kResidueTypes = 3, kMappingTypes = 1, kWindowTypes = 1;
 constexpr int kMostFloor1Posts = 63;
-constexpr std::uint64_t kCodecSetupBytes = 5784, kStaticBookBytes = 72, kDecodeBookBytes = 96;
+constexpr std::uint64_t kCodecSetupBytes = 5784;
 constexpr std::uint64_t kFloor0Bytes = 112, kFloor1Bytes = 1120, kResidueBytes = 2848, kMappingBytes = 3208;
 constexpr std::uint64_t kModeBytes = 16;
 constexpr std::uint64_t kDecoderStateBytes = 232, kTransformBytes = 32;
 constexpr std::uint64_t kFloor0LookBytes = 48, kFloor1LookBytes = 1328, kResidueLookBytes = 80;
 constexpr std::uint64_t kFileTablesOfALink = 320;
-
-// The codebooks, as the library reads them; each book's shape into `books`, and its share
-// of the memory into `memory` (the decode tables' of its used entries).
-SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::vector<BookShape>* books,
-                   VorbisLinkMemory* memory) {
-    constexpr SetupReading kUnreadable = SetupReading::kUnreadable, kRefused = SetupReading::kRefused;
-    const long count = bits.Read(8) + 1;
-    if (bits.Overrun()) return kUnreadable;
-    std::uint64_t entries_in_all = 0;
-    std::uint64_t values_in_all = 0;
-    std::uint64_t most_used = 0;
-    memory->kept += HeapBlock(kDecodeBookBytes * static_cast<std::uint64_t>(count));
-    for (long book = 0; book < count; ++book) {
-        if (bits.Read(24) != kCodebookSync) return kUnreadable;
-        const long dimensions = bits.Read(16);
-        const long entries = bits.Read(24);
-        if (entries < 0 || BitsOf(dimensions) + BitsOf(entries) > 24) return kUnreadable;
-        if (dimensions <= 0) return kRefused;
-        // (Before the lengths are read: a book of millions of entries is refused at once.)
-        entries_in_all += static_cast<std::uint64_t>(entries);
-        if (static_cast<std::uint64_t>(entries) > bounds.book_entries || entries_in_all > bounds.entries) {
-            return kRefused;
-        }
-        const long ordered = bits.Read(1);
-        CodeLengths lengths;
-        if (ordered == 0) {
-            // A 5-bit length for each entry, or for each entry whose 1-bit flag is set.
-            const long sparse = bits.Read(1);
-            if (sparse < 0 || static_cast<std::uint64_t>(entries) * (sparse != 0 ? 1 : 5) > bits.Left()) return kUnreadable;
-            if (!bits.ReadLengths(entries, sparse != 0, &lengths)) return kUnreadable;
-        } else if (ordered == 1) {
-            // Runs of entries, each one bit longer than the last, from a 5-bit first length.
-            long length = bits.Read(5) + 1;
-            for (long entry = 0; entry < entries; ++length) {
-                if (length < 1 || length > 32) return kUnreadable;
-                const long run = bits.Read(BitsOf(entries - entry));
-                if (run < 0 || run > entries - entry) return kUnreadable;
-                lengths.Add(static_cast<int>(length), static_cast<std::uint64_t>(run));
-                entry += run;
-            }
-        } else {
-            return kUnreadable;
-        }
-        if (bits.Overrun()) return kUnreadable;
-        if (!lengths.MakeACompletePrefixCode()) return kRefused;
-        const long lookup = bits.Read(4);
-        std::uint64_t stored = 0;  // the values the lookup table stores
-        if (lookup == 1 || lookup == 2) {
-            // (below 2^16 times 2^16: no wrap)
-            values_in_all += static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dimensions);
-            if (values_in_all > bounds.values) return kRefused;
-            bits.Skip(32 + 32);  // minimum and delta
-            const long value_bits = bits.Read(4) + 1;
-            bits.Skip(1);  // sequence flag
-            if (bits.Overrun()) return kUnreadable;
-            stored = lookup == 1 ? Lookup1Values(entries, dimensions) : static_cast<std::uint64_t>(entries) * dimensions;
-            // (values below 2^40, value_bits at most 16: no wrap)
-            if (!bits.Skip(stored * static_cast<std::uint64_t>(value_bits))) return kUnreadable;
-        } else if (lookup != 0) {
-            return kUnreadable;
-        }
-        if (bits.Overrun()) return kUnreadable;
-        const std::uint64_t used = lengths.Used();
-        const auto dims = static_cast<std::uint64_t>(dimensions);
-        memory->kept += HeapBlock(kStaticBookBytes) + HeapBlock(static_cast<std::uint64_t>(entries)) + (lookup != 0 ? HeapBlock(8 * stored) : 0);
-        if (used > 0) {
-            const int first_table_bits = used == 1 ? 1 : std::clamp(BitsOf(static_cast<long>(used)) - 4, 5, 8);
-            memory->kept += 2 * HeapBlock(4 * used) + HeapBlock(used) + HeapBlock(4 * (std::uint64_t{1} << first_table_bits)) +
-                            (lookup != 0 ? HeapBlock(4 * used * dims) : 0);
-        }
-        most_used = std::max(most_used, used);
-        books->push_back({dimensions, entries, lookup != 0});
-    }
-    memory->decoding += most_used > 0 ? HeapBlock(4 * most_used) + HeapBlock(8 * most_used) : 0;
-    memory->stack = std::max(memory->stack, 12 * most_used);
-    return SetupReading::kRead;
-}
 
 // Floors, residues and mappings: each type's count, then each one's type (16 bits) and its
 // fields; modes last, and the framing bit.
