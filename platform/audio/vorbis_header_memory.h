@@ -8,14 +8,9 @@
 
 #include <cstdint>
 
-namespace audio {
+#include "platform/audio/vorbis_audio_packets.h"
 
-// What the set-up takes from the identification header.
-struct VorbisStreamShape {
-    int channels = 0;
-    long short_block = 0;  // samples
-    long long_block = 0;
-};
+namespace audio {
 
 // libvorbis's reading of an identification header (the whole packet, type byte first):
 // false where the library refuses it.
@@ -52,14 +47,6 @@ struct VorbisLinkMemory {
     // moment as it grows (OggStreamMove, OggSyncMove), beyond the rest of the link's heap at
     // that moment.
     std::uint64_t moved = 0;
-};
-
-// The modes of a setup header, as the decoder reads an audio packet's first bits: the packet
-// type (1 bit), the mode (bits enough for `count - 1`) and, for a mode of long blocks, the two
-// window flags.
-struct VorbisModes {
-    int count = 0;                 // 0: not known
-    std::uint64_t long_blocks = 0;  // bit m: mode m has long blocks
 };
 
 // What the reading of a setup header found.
@@ -121,18 +108,5 @@ std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes);
 // The heap libvorbis holds while it reads a link's headers before the setup header: the codec
 // setup allocated as the reading starts.
 std::uint64_t VorbisHeaderReadingStart();
-
-// Whether libvorbis's seek, which skips the packets before its target by their header bits
-// alone, mishandles an audio packet whose first bytes are `bytes` (`size` of them, of a
-// packet at least `size` long, 2 enough): a packet that names a mode of long blocks and ends
-// before its window flags passes its size check, fails the skip after the block's storage is
-// freed, and the overlap that follows reads the freed storage.
-bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size);
-
-// The block size libvorbis gives an audio packet by its first bits (as above), for a stream of
-// `shape`; -1 for a packet it takes as no audio packet (its type bit set, too short for its
-// mode, or of a mode the setup does not have).
-long VorbisPacketBlockSize(const VorbisModes& modes, const VorbisStreamShape& shape, const unsigned char* bytes,
-                           std::uint64_t size);
 
 }  // namespace audio

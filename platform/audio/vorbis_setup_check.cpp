@@ -18,6 +18,7 @@
 #include "platform/audio/vorbis_setup_check.h"
 
 #include "platform/audio/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_audio_packets.h"
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_packet_walk.h"
 
