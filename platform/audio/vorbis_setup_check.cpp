@@ -19,6 +19,7 @@
 
 #include "platform/audio/ogg_buffers_heap.h"
 #include "platform/audio/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_comment_reading.h"
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_packet_walk.h"
 
