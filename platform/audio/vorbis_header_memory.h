@@ -1,9 +1,9 @@
 // The memory libvorbis (and libvorbisfile) takes for a link's header packets, worked out
-// from the packets before the library reads them: the setup header read whole, as the
-// library's header reader reads it (codebooks, time-domain placeholders, floors, residues,
-// mappings, modes), and the heap of every allocation that the reading keeps and that the
-// decoder's set-up makes for it counted one by one (the list is beside the count, in the
-// .cpp), each rounded up to 16 bytes with 16 more for the allocator's own.
+// from the packets before the library reads them: the identification header's stream shape,
+// and the setup header read whole, as the library's header reader reads it (codebooks,
+// time-domain placeholders, floors, residues, mappings, modes), with the heap of every
+// allocation that the reading keeps and that the decoder's set-up makes for it counted one by
+// one (HeapBlock), each beside the reading of the part it is made for.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,9 @@ bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStr
 // The bounds the codebook walk holds a setup header's books to: the entries of one book, and
 // the entries and the lookup tables' values (entries times dimensions) of all of them.
 struct CodebookBounds {
-    std::uint64_t book_entries;
-    std::uint64_t entries;
-    std::uint64_t values;
+    std::uint64_t book_entries = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t values = 0;
 };
 
 // The memory of one link's headers.

@@ -67,7 +67,9 @@ private:
         if (byte + 8 <= bits_ >> 3) {
             std::memcpy(&window, data_ + byte, 8);  // little-endian, as the packing is
         } else {
-            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
+            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) {
+                window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
+            }
         }
         return window;
     }
