@@ -24,20 +24,23 @@ constexpr std::uint64_t Align8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8
 // and of what a read returns (8 bytes a channel), and each channel's PCM (4 bytes for each
 // sample of a long block).
 std::uint64_t StateHeap(const VorbisStreamShape& shape) {
-    const auto c = static_cast<std::uint64_t>(shape.channels);
-    const auto s = static_cast<std::uint64_t>(shape.short_block);
-    const auto l = static_cast<std::uint64_t>(shape.long_block);
-    return HeapBlock(kDecoderStateBytes) + 2 * HeapBlock(8) + 2 * HeapBlock(kTransformBytes) + HeapBlock(s) +
-           HeapBlock(5 * s) + HeapBlock(l) + HeapBlock(5 * l) + 2 * HeapBlock(8 * c) + c * HeapBlock(4 * l);
+    const auto channels = static_cast<std::uint64_t>(shape.channels);
+    const auto short_block = static_cast<std::uint64_t>(shape.short_block);
+    const auto long_block = static_cast<std::uint64_t>(shape.long_block);
+    const std::uint64_t transforms = 2 * HeapBlock(8) + 2 * HeapBlock(kTransformBytes) + HeapBlock(short_block) +
+                                     HeapBlock(5 * short_block) + HeapBlock(long_block) + HeapBlock(5 * long_block);
+    const std::uint64_t pcm = 2 * HeapBlock(8 * channels) + channels * HeapBlock(4 * long_block);
+    return HeapBlock(kDecoderStateBytes) + transforms + pcm;
 }
 
 // A floor's look: type 1's whole; type 0's, with its table of two linear maps (16 bytes) and
 // the map of each block size (4 bytes for each of half its samples and one more).
 std::uint64_t FloorLookHeap(const FloorNeeds& floor, const VorbisStreamShape& shape) {
     if (floor.type != 0) return HeapBlock(kFloor1LookBytes);
-    const auto s = static_cast<std::uint64_t>(shape.short_block);
-    const auto l = static_cast<std::uint64_t>(shape.long_block);
-    return HeapBlock(kFloor0LookBytes) + HeapBlock(16) + HeapBlock(4 * (s / 2 + 1)) + HeapBlock(4 * (l / 2 + 1));
+    const auto short_block = static_cast<std::uint64_t>(shape.short_block);
+    const auto long_block = static_cast<std::uint64_t>(shape.long_block);
+    return HeapBlock(kFloor0LookBytes) + HeapBlock(16) + HeapBlock(4 * (short_block / 2 + 1)) +
+           HeapBlock(4 * (long_block / 2 + 1));
 }
 
 // A residue's look, with its table of the partitions' books (8 bytes a partition), the
@@ -61,18 +64,18 @@ std::uint64_t PartitionWords(const DecoderNeeds& needs, const std::vector<Submap
                              std::uint64_t* pieces, std::uint64_t* largest) {
     std::uint64_t words = 0;
     for (const Submap& submap : submaps) {
-        const ResidueNeeds& r = needs.residues[static_cast<std::size_t>(submap.residue)];
+        const ResidueNeeds& residue = needs.residues[static_cast<std::size_t>(submap.residue)];
         const auto channels = static_cast<std::uint64_t>(submap.channels);
-        const auto begin = static_cast<std::uint64_t>(r.begin);
-        const auto dimensions = static_cast<std::uint64_t>(r.dimensions);
+        const auto begin = static_cast<std::uint64_t>(residue.begin);
+        const auto dimensions = static_cast<std::uint64_t>(residue.dimensions);
         // (Type 2 decodes the submap's channels interleaved, as one vector.)
-        const std::uint64_t half = r.type == 2 ? block * channels / 2 : block / 2;
-        const std::uint64_t end = std::min(static_cast<std::uint64_t>(r.end), half);
+        const std::uint64_t half = residue.type == 2 ? block * channels / 2 : block / 2;
+        const std::uint64_t end = std::min(static_cast<std::uint64_t>(residue.end), half);
         if (end <= begin) continue;
-        const std::uint64_t partitions = (end - begin) / static_cast<std::uint64_t>(r.grouping);
+        const std::uint64_t partitions = (end - begin) / static_cast<std::uint64_t>(residue.grouping);
         const std::uint64_t partition_words = Align8(8 * ((partitions + dimensions - 1) / dimensions));
-        words += r.type == 2 ? partition_words : channels * partition_words;
-        *pieces += r.type == 2 ? 1 : channels;
+        words += residue.type == 2 ? partition_words : channels * partition_words;
+        *pieces += residue.type == 2 ? 1 : channels;
         *largest = std::max(*largest, partition_words);
     }
     return words;
@@ -92,19 +95,19 @@ std::uint64_t FloorMemo(const DecoderNeeds& needs) {
 // the largest piece of them.
 std::uint64_t PacketExtras(const VorbisStreamShape& shape, const DecoderNeeds& needs, std::uint64_t block,
                            bool long_blocks, std::uint64_t* allocations, std::uint64_t* largest) {
-    const auto c = static_cast<std::uint64_t>(shape.channels);
+    const auto channels = static_cast<std::uint64_t>(shape.channels);
     std::uint64_t most = 0;
     bool has_mode = false;
     for (const ModeNeeds& mode : needs.modes) {
         if (mode.long_blocks != long_blocks) continue;
         has_mode = true;
-        std::uint64_t pieces = 1 + 2 * c;  // the PCM's table and each channel's, and floor
+        std::uint64_t pieces = 1 + 2 * channels;  // the PCM's table and each channel's, and floor
         const std::uint64_t words =
             PartitionWords(needs, needs.mappings[static_cast<std::size_t>(mode.mapping)], block, &pieces, largest);
         most = std::max(most, words);
         *allocations = std::max(*allocations, pieces);
     }
-    return has_mode ? c * Align8(FloorMemo(needs)) + most : 0;
+    return has_mode ? channels * Align8(FloorMemo(needs)) + most : 0;
 }
 
 // The block's storage, which each packet's decode takes its PCM, floors' memos and
@@ -118,7 +121,7 @@ std::uint64_t PacketExtras(const VorbisStreamShape& shape, const DecoderNeeds& n
 // piece at once. A packet of block size n takes 8 bytes a channel for its PCM's table and 4n
 // for each channel's PCM, each piece rounded up to 8.
 std::uint64_t BlockStorageHeap(const VorbisStreamShape& shape, const DecoderNeeds& needs) {
-    const auto c = static_cast<std::uint64_t>(shape.channels);
+    const auto channels = static_cast<std::uint64_t>(shape.channels);
     const std::uint64_t sizes[2] = {static_cast<std::uint64_t>(shape.short_block),
                                     static_cast<std::uint64_t>(shape.long_block)};
     const std::uint64_t floor_memo = FloorMemo(needs);
@@ -132,9 +135,9 @@ std::uint64_t BlockStorageHeap(const VorbisStreamShape& shape, const DecoderNeed
                          [&](const ModeNeeds& mode) { return mode.long_blocks == long_blocks; })) {
             continue;
         }
-        std::uint64_t largest = std::max({Align8(8 * c), Align8(4 * sizes[flag]), Align8(floor_memo)});
+        std::uint64_t largest = std::max({Align8(8 * channels), Align8(4 * sizes[flag]), Align8(floor_memo)});
         extras[flag] = PacketExtras(shape, needs, sizes[flag], long_blocks, &allocations, &largest);
-        used[flag] = Align8(8 * c) + c * Align8(4 * sizes[flag]) + extras[flag];
+        used[flag] = Align8(8 * channels) + channels * Align8(4 * sizes[flag]) + extras[flag];
         most = std::max(most, used[flag] + largest);
     }
     if (sizes[0] == sizes[1]) {

@@ -57,8 +57,8 @@ bool ReadFloor1Posts(PacketBits& bits, const Floor1Classes& classes, long range_
         *count += static_cast<int>(classes.class_dimensions[classes.partition_class[j]]);
         if (*count > kMostFloor1Posts) return false;
         for (; k < *count; ++k) {
-            const long x = posts[k + 2] = bits.Read(static_cast<int>(range_bits));
-            if (x < 0 || x >= (1L << range_bits)) return false;
+            const long post = posts[k + 2] = bits.Read(static_cast<int>(range_bits));
+            if (post < 0 || post >= (1L << range_bits)) return false;
         }
     }
     std::sort(posts, posts + *count + 2);
