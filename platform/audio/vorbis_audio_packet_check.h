@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_audio_packets.h"
 #include "platform/audio/vorbis_pcm_length.h"
 
 namespace audio {

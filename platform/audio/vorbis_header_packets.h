@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/audio/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_comment_reading.h"
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_setup_header_check.h"
 

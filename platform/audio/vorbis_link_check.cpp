@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_setup_check.h"
 
 namespace audio {

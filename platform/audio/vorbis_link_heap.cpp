@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/ogg_buffers_heap.h"
+
 namespace audio {
 
 void LinkHeap::Moved(std::uint64_t moved, bool in_headers, std::uint64_t held) {

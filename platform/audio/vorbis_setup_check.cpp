@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/audio/ogg_buffers_heap.h"
 #include "platform/audio/ogg_page_reader.h"
+#include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_link_check.h"
 
 namespace audio {

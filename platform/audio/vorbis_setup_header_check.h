@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/vorbis_audio_packets.h"
 #include "platform/audio/vorbis_header_memory.h"
 
 namespace audio {
