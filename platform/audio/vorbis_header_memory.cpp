@@ -1,652 +1,81 @@
-// A setup header read field by field (bits packed least significant first), as libvorbis's
-// header reader reads it (lib/info.c and the unpack functions of codebook.c, floor0.c,
-// floor1.c, res0.c and mapping0.c), with the same checks, so that a header this walk passes
-// is one the library reads, and the memory the library then takes for it counted.
-//
-// What is counted, allocation by allocation (B(n): n bytes rounded up to 16, plus 16):
-//   header reading, kept until the file is closed:
-//     codec setup          B(5784)
-//     each codebook        B(72) + B(entries) lengths + B(8 * quantvals) for a lookup table
-//                          (freed by the set-up once its decode tables are built)
-//     each floor           B(112) type 0, B(1120) type 1
-//     each residue         B(2848)
-//     each mapping         B(3208)
-//     each mode            B(16)
-//     comments             B(vendor + 1) + B(8 (n + 1)) + B(4 (n + 1)) + B(length + 1) each
-//                          (VorbisCommentReading, as the packet's bytes come)
-//     libvorbisfile        320 a link (its tables of offsets, serials, lengths, infos and
-//                          comments, reallocated, and a serial list a link while it opens)
-//   decode tables, built at the set-up and kept (used entries u of each book, dimensions d):
-//     B(96 books) + each book of u > 0: B(4u) codewords + B(4u) index + B(u) lengths
-//                 + B(4) or B(4 * 2^clamp(ilog(u) - 4, 5, 8)) first table
-//                 + B(4ud) values for a book with a lookup table
-//   decoding (while the link is decoded; block sizes s and l, c channels):
-//     state B(232) + 2 B(8) + 2 B(32); for n in s, l: B(n) + B(5n) (transform tables)
-//     PCM 2 B(8c) + c B(4l)
-//     B(8 floors) + B(8 residues)
-//     each floor: type 1 B(1328); type 0 B(48) + B(16) + B(4 (s/2 + 1)) + B(4 (l/2 + 1))
-//     each residue: B(80) + B(8 partitions) + B(8 stages) for each partition with stages
-//                   + B(8 p) + p B(4 d) decode map, p = partitions^d of its group book
-//     block storage (BlockStorage): a packet of block size n takes 8c + c 4n for its PCM,
-//                   c floor memos and its mapping's residues' partition words (each piece
-//                   rounded up to 8); at its largest, the storage of the largest packet and
-//                   the pieces of a larger one (with a link of B(16) each), or the whole and
-//                   its last piece while they are made one
-//     for a moment, while the largest book's tables are built: B(4u) + B(8u) (its codewords
-//     and the sort's buffer)
-//   stack: 12u for the book being built (its sort's pointers and index)
-//   the open file (VorbisOpenFileHeap): libogg's stream and a seek's working stream at their
-//     first sizes, 2 (B(16384) + B(4096) + B(8192)), and its page buffer, B(largest page +
-//     2048 + 4096); libogg's stream states grown past their first sizes (OggStreamGrowth) by
-//     the bytes and lacing values they hold at once
+// The identification and setup headers read field by field as libvorbis's lib/info.c reads
+// them (_vorbis_unpack_info, _vorbis_unpack_books), with the library's checks, so that a
+// header read here is one the library reads: the setup header's codebooks, time-domain
+// placeholders, floors, residues, mappings and modes one after another, each part by its own
+// reader (vorbis_codebook_reading.h, vorbis_setup_parts.h), then the framing bit; and the
+// decoder's heap for what they ask of it (vorbis_decoder_heap.h).
 #include "platform/audio/vorbis_header_memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_codebook_reading.h"
+#include "platform/audio/vorbis_decoder_heap.h"
+#include "platform/audio/vorbis_packet_bits.h"
+#include "platform/audio/vorbis_setup_parts.h"
+
 namespace audio {
 namespace {
 
-constexpr std::uint64_t B(std::uint64_t bytes) { return (bytes + 15) / 16 * 16 + 16; }
-// libvorbis's block storage hands out multiples of 8 bytes.
-constexpr std::uint64_t Align8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
+// The types the library knows of each part.
+constexpr long kTimeTypes = 1, kFloorTypes = 2, kResidueTypes = 3, kMappingTypes = 1;
 
-constexpr long kCodebookSync = 0x564342;
+// The codec setup (codec_setup_info, of the library's 64-bit builds), allocated as the reading
+// of a link's headers starts and kept until the file is closed.
+constexpr std::uint64_t kCodecSetupBytes = 5784;
 
-// Bits that hold `value` (libvorbis's ilog).
-int BitsOf(long value) {
-    int bits = 0;
-    for (; value > 0; value >>= 1) ++bits;
-    return bits;
+bool IsHeader(const unsigned char* packet, long bytes, int type) {
+    return bytes >= 7 && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
 }
 
-// Whether value^dimensions <= entries.
-bool PowerFits(std::uint64_t value, long dimensions, long entries) {
-    if (value <= 1) return value == 0 || entries >= 1;
-    std::uint64_t power = 1;
-    for (long i = 0; i < dimensions; ++i) {
-        power *= value;  // below 2^24 times 2^24 + 1: no wrap
-        if (power > static_cast<std::uint64_t>(entries)) return false;
+// Parts of one kind: their count (less one, in 6 bits), then each one's type (16 bits, below
+// `types`) and its fields, read by `read_part(type)`; false where the library refuses one.
+template <typename ReadPart>
+bool ReadParts(PacketBits& bits, long types, ReadPart read_part) {
+    const long count = bits.Read(6) + 1;
+    if (count <= 0) return false;
+    for (long i = 0; i < count; ++i) {
+        const long type = bits.Read(16);
+        if (type < 0 || type >= types || !read_part(type)) return false;
     }
     return true;
 }
 
-// The values of a lookup type 1 table: the greatest value whose `dimensions`th power is
-// at most `entries` (dimensions at least 1, entries below 2^24), found by halving: the
-// value is below 2^ceil(24 / dimensions).
-std::uint64_t Lookup1Values(long entries, long dimensions) {
-    if (dimensions == 1) return static_cast<std::uint64_t>(entries);
-    std::uint64_t fits = 0;
-    std::uint64_t too_big = std::uint64_t{1} << ((24 + std::min(dimensions, 24L) - 1) / std::min(dimensions, 24L));
-    while (too_big - fits > 1) {
-        const std::uint64_t middle = fits + (too_big - fits) / 2;
-        (PowerFits(middle, dimensions, entries) ? fits : too_big) = middle;
+// The modes: their count (less one, in 6 bits), then each one.
+bool ReadModes(PacketBits& bits, DecoderNeeds* needs, VorbisLinkMemory* memory) {
+    const long count = bits.Read(6) + 1;
+    if (count <= 0) return false;
+    for (long i = 0; i < count; ++i) {
+        if (!ReadMode(bits, needs, memory)) return false;
     }
-    return fits;
+    return true;
 }
 
-// The code lengths of one codebook's used entries. The decoder builds each codebook's
-// table of codewords from them, and cannot where they make no complete prefix code: where
-// the codewords of those lengths would not fit in the code tree (the sum of 2^-length over
-// the entries above 1), or would leave a part of it with no entry (below 1). A codebook of
-// one used entry is taken only where its length is 1 bit, and one of none has no table.
-class CodeLengths {
-public:
-    // `count` entries of `length` bits (1 to 32).
-    void Add(int length, std::uint64_t count) {
-        leaves_ += count << (32 - length);
-        used_ += count;
-    }
-    // Entries that take `leaves` leaves in all (see below), `count` of them.
-    void AddLeaves(std::uint64_t leaves, std::uint64_t count) {
-        leaves_ += leaves;
-        used_ += count;
-    }
-    bool MakeACompletePrefixCode() const {
-        if (used_ == 1) return leaves_ == std::uint64_t{1} << 31;  // one entry of 1 bit
-        return used_ == 0 || leaves_ == std::uint64_t{1} << 32;
-    }
-    std::uint64_t Used() const { return used_; }
-
-private:
-    // Each entry takes 2^(32 - length) of the 2^32 leaves at depth 32; the sum stays below
-    // 2^56 (fewer than 2^24 entries of at most 2^32 leaves each).
-    std::uint64_t leaves_ = 0;
-    std::uint64_t used_ = 0;
-};
-
-// Fields of a packet, least significant bit first. A read past the packet's end gives -1
-// and leaves the reader past the end for good; a read of 0 bits gives 0, as the library's.
-class PacketBits {
-public:
-    PacketBits(const unsigned char* data, long bytes) : data_(data), bits_(static_cast<std::uint64_t>(bytes) * 8) {}
-
-    // The next `count` bits (0 to 32).
-    long Read(int count) {
-        if (count == 0) return 0;
-        if (at_ + static_cast<std::uint64_t>(count) > bits_) {
-            at_ = bits_ + 1;
-            return -1;
-        }
-        const auto value = static_cast<long>((Window(at_ >> 3) >> (at_ & 7)) & ((std::uint64_t{1} << count) - 1));
-        at_ += static_cast<std::uint64_t>(count);
-        return value;
-    }
-    // The code lengths of `entries` entries (a 5-bit length less one for each, or for each
-    // whose 1-bit flag before it is set) into `lengths`; false when they run past the end.
-    bool ReadLengths(long entries, bool sparse, CodeLengths* lengths) {
-        // Where 8 bytes can be loaded at once: up to 8 bytes before the end.
-        const std::uint64_t bytes = bits_ >> 3;
-        const std::uint64_t fast_until = bytes >= 8 ? (bytes - 8) * 8 : 0;
-        // The leaves each length takes (2^(32 - length), from the length less one read),
-        // summed in four so that one entry's sum does not wait on the last one's.
-        constexpr std::uint64_t kLeavesOfOneBit = std::uint64_t{1} << 31;
-        std::uint64_t leaves[4] = {};
-        std::uint64_t used = 0;
-        std::uint64_t at = at_;
-        long entry = 0;
-        if (sparse) {
-            // Runs of unused entries (a 0 bit each), each followed by a used one (a 1 bit,
-            // then its length), taken from each load of 57 bits while they fit. A 1 bit put
-            // after the 57 stops a run at the end of what was loaded, and stays the highest
-            // bit as the window is taken from: what is left of it is below that bit.
-            constexpr std::uint64_t kStop = std::uint64_t{1} << 57;
-            while (entry < entries && at <= fast_until) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);  // little-endian, as the packing is
-                window = ((window >> (at & 7)) & (kStop - 1)) | kStop;
-                while (true) {
-                    const long unused = __builtin_ctzll(window);
-                    if (unused >= entries - entry) {
-                        // The book's last entries are unused: its run ends in this window.
-                        window >>= entries - entry;
-                        entry = entries;
-                        break;
-                    }
-                    window >>= unused;
-                    entry += unused;
-                    if (window < 64) break;  // the next used entry's 6 bits are not all loaded
-                    leaves[entry & 3] += kLeavesOfOneBit >> ((window >> 1) & 31);
-                    ++used;
-                    window >>= 6;
-                    ++entry;
-                }
-                at += 57 - static_cast<std::uint64_t>(63 - __builtin_clzll(window));
-            }
-        } else {
-            // Eleven lengths from each load: 55 of its at least 57 bits.
-            for (; entries - entry >= 11 && at <= fast_until; entry += 11) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);
-                window >>= at & 7;
-                for (int i = 0; i < 11; ++i, window >>= 5) leaves[i & 3] += kLeavesOfOneBit >> (window & 31);
-                at += 55;
-                used += 11;
-            }
-            for (; entry < entries && at <= fast_until; ++entry) {
-                std::uint64_t window;
-                std::memcpy(&window, data_ + (at >> 3), 8);
-                leaves[0] += kLeavesOfOneBit >> ((window >> (at & 7)) & 31);
-                ++used;
-                at += 5;
-            }
-        }
-        at_ = at;
-        // Near the end: one field at a time, with the end in view.
-        for (; entry < entries; ++entry) {
-            const long flag = sparse ? Read(1) : 1;
-            const long length = flag == 1 ? Read(5) : 0;
-            if (flag < 0 || length < 0) return false;
-            if (flag == 1) {
-                leaves[0] += kLeavesOfOneBit >> length;
-                ++used;
-            }
-        }
-        lengths->AddLeaves(leaves[0] + leaves[1] + leaves[2] + leaves[3], used);
-        return true;
-    }
-
-    // Skips `count` bits; false when they run past the end.
-    bool Skip(std::uint64_t count) {
-        if (count > Left()) {
-            at_ = bits_ + 1;
-            return false;
-        }
-        at_ += count;
-        return true;
-    }
-    // Bits not read yet (0 once a read ran past the end).
-    std::uint64_t Left() const { return at_ < bits_ ? bits_ - at_ : 0; }
-    bool Overrun() const { return at_ > bits_; }
-
-private:
-    // The packet's 8 bytes from `byte` on (as many as there are), the first lowest.
-    std::uint64_t Window(std::uint64_t byte) const {
-        std::uint64_t window = 0;
-        if (byte + 8 <= bits_ >> 3) {
-            std::memcpy(&window, data_ + byte, 8);  // little-endian, as the packing is
-        } else {
-            for (std::uint64_t i = byte; i < bits_ >> 3; ++i) window |= static_cast<std::uint64_t>(data_[i]) << (8 * (i - byte));
-        }
-        return window;
-    }
-
-    const unsigned char* data_;
-    std::uint64_t bits_;
-    std::uint64_t at_ = 0;
-};
-
-// What the rest of the header needs of a codebook.
-struct BookShape {
-    long dimensions;
-    long entries;
-    bool lookup;  // a lookup table of type 1 or 2
-};
-
-// The library's limits on the setup's parts, and the sizes of what it allocates for them
-// (of its 64-bit builds; the counts round each up).
-constexpr long kTimeTypes = 1, kFloorTypes = 2, kResidueTypes = 3, kMappingTypes = 1, kWindowTypes = 1;
-constexpr int kMostFloor1Posts = 63;
-constexpr std::uint64_t kCodecSetupBytes = 5784, kStaticBookBytes = 72, kDecodeBookBytes = 96;
-constexpr std::uint64_t kFloor0Bytes = 112, kFloor1Bytes = 1120, kResidueBytes = 2848, kMappingBytes = 3208;
-constexpr std::uint64_t kModeBytes = 16;
-constexpr std::uint64_t kDecoderStateBytes = 232, kTransformBytes = 32;
-constexpr std::uint64_t kFloor0LookBytes = 48, kFloor1LookBytes = 1328, kResidueLookBytes = 80;
-constexpr std::uint64_t kFileTablesOfALink = 320;
-
-// The codebooks, as the library reads them; each book's shape into `books`, and its share
-// of the memory into `memory` (the decode tables' of its used entries).
-SetupReading ReadCodebooks(PacketBits& bits, const CodebookBounds& bounds, std::vector<BookShape>* books,
-                   VorbisLinkMemory* memory) {
-    constexpr SetupReading kUnreadable = SetupReading::kUnreadable, kRefused = SetupReading::kRefused;
-    const long count = bits.Read(8) + 1;
-    if (bits.Overrun()) return kUnreadable;
-    std::uint64_t entries_in_all = 0;
-    std::uint64_t values_in_all = 0;
-    std::uint64_t most_used = 0;
-    memory->kept += B(kDecodeBookBytes * static_cast<std::uint64_t>(count));
-    for (long book = 0; book < count; ++book) {
-        if (bits.Read(24) != kCodebookSync) return kUnreadable;
-        const long dimensions = bits.Read(16);
-        const long entries = bits.Read(24);
-        if (entries < 0 || BitsOf(dimensions) + BitsOf(entries) > 24) return kUnreadable;
-        if (dimensions <= 0) return kRefused;
-        // (Before the lengths are read: a book of millions of entries is refused at once.)
-        entries_in_all += static_cast<std::uint64_t>(entries);
-        if (static_cast<std::uint64_t>(entries) > bounds.book_entries || entries_in_all > bounds.entries) {
-            return kRefused;
-        }
-        const long ordered = bits.Read(1);
-        CodeLengths lengths;
-        if (ordered == 0) {
-            // A 5-bit length for each entry, or for each entry whose 1-bit flag is set.
-            const long sparse = bits.Read(1);
-            if (sparse < 0 || static_cast<std::uint64_t>(entries) * (sparse != 0 ? 1 : 5) > bits.Left()) return kUnreadable;
-            if (!bits.ReadLengths(entries, sparse != 0, &lengths)) return kUnreadable;
-        } else if (ordered == 1) {
-            // Runs of entries, each one bit longer than the last, from a 5-bit first length.
-            long length = bits.Read(5) + 1;
-            for (long entry = 0; entry < entries; ++length) {
-                if (length < 1 || length > 32) return kUnreadable;
-                const long run = bits.Read(BitsOf(entries - entry));
-                if (run < 0 || run > entries - entry) return kUnreadable;
-                lengths.Add(static_cast<int>(length), static_cast<std::uint64_t>(run));
-                entry += run;
-            }
-        } else {
-            return kUnreadable;
-        }
-        if (bits.Overrun()) return kUnreadable;
-        if (!lengths.MakeACompletePrefixCode()) return kRefused;
-        const long lookup = bits.Read(4);
-        std::uint64_t stored = 0;  // the values the lookup table stores
-        if (lookup == 1 || lookup == 2) {
-            // (below 2^16 times 2^16: no wrap)
-            values_in_all += static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dimensions);
-            if (values_in_all > bounds.values) return kRefused;
-            bits.Skip(32 + 32);  // minimum and delta
-            const long value_bits = bits.Read(4) + 1;
-            bits.Skip(1);  // sequence flag
-            if (bits.Overrun()) return kUnreadable;
-            stored = lookup == 1 ? Lookup1Values(entries, dimensions) : static_cast<std::uint64_t>(entries) * dimensions;
-            // (values below 2^40, value_bits at most 16: no wrap)
-            if (!bits.Skip(stored * static_cast<std::uint64_t>(value_bits))) return kUnreadable;
-        } else if (lookup != 0) {
-            return kUnreadable;
-        }
-        if (bits.Overrun()) return kUnreadable;
-        const std::uint64_t used = lengths.Used();
-        const auto dims = static_cast<std::uint64_t>(dimensions);
-        memory->kept += B(kStaticBookBytes) + B(static_cast<std::uint64_t>(entries)) + (lookup != 0 ? B(8 * stored) : 0);
-        if (used > 0) {
-            const int first_table_bits = used == 1 ? 1 : std::clamp(BitsOf(static_cast<long>(used)) - 4, 5, 8);
-            memory->kept += 2 * B(4 * used) + B(used) + B(4 * (std::uint64_t{1} << first_table_bits)) +
-                            (lookup != 0 ? B(4 * used * dims) : 0);
-        }
-        most_used = std::max(most_used, used);
-        books->push_back({dimensions, entries, lookup != 0});
-    }
-    memory->decoding += most_used > 0 ? B(4 * most_used) + B(8 * most_used) : 0;
-    memory->stack = std::max(memory->stack, 12 * most_used);
-    return SetupReading::kRead;
+// The setup header past its codebooks: the time-domain placeholders (nothing but their
+// types), floors, residues, mappings and modes, and the framing bit.
+bool ReadSetupParts(PacketBits& bits, long channels, const std::vector<BookShape>& books, DecoderNeeds* needs,
+                    VorbisLinkMemory* memory) {
+    return ReadParts(bits, kTimeTypes, [](long) { return true; }) &&
+           ReadParts(bits, kFloorTypes,
+                     [&](long type) {
+                         return type == 0 ? ReadFloor0(bits, books, needs, memory)
+                                          : ReadFloor1(bits, books, needs, memory);
+                     }) &&
+           ReadParts(bits, kResidueTypes, [&](long type) { return ReadResidue(bits, type, books, needs, memory); }) &&
+           ReadParts(bits, kMappingTypes, [&](long) { return ReadMapping(bits, channels, needs, memory); }) &&
+           ReadModes(bits, needs, memory) && bits.Read(1) == 1;
 }
 
-// Floors, residues and mappings: each type's count, then each one's type (16 bits) and its
-// fields; modes last, and the framing bit.
-class SetupRest {
-public:
-    SetupRest(PacketBits& bits, const VorbisStreamShape& shape, const std::vector<BookShape>& books,
-              VorbisLinkMemory* memory, VorbisModes* modes)
-        : bits_(bits), shape_(shape), books_(books), memory_(memory), modes_(modes) {}
-
-    bool Read() {
-        const long times = bits_.Read(6) + 1;
-        if (times <= 0) return false;
-        for (long i = 0; i < times; ++i) {
-            const long type = bits_.Read(16);
-            if (type < 0 || type >= kTimeTypes) return false;
-        }
-        floors_ = bits_.Read(6) + 1;
-        if (floors_ <= 0) return false;
-        for (long i = 0; i < floors_; ++i) {
-            const long type = bits_.Read(16);
-            if (type < 0 || type >= kFloorTypes || !(type == 0 ? Floor0() : Floor1())) return false;
-        }
-        residues_ = bits_.Read(6) + 1;
-        if (residues_ <= 0) return false;
-        for (long i = 0; i < residues_; ++i) {
-            const long type = bits_.Read(16);
-            if (type < 0 || type >= kResidueTypes || !Residue(type)) return false;
-        }
-        maps_ = bits_.Read(6) + 1;
-        if (maps_ <= 0) return false;
-        for (long i = 0; i < maps_; ++i) {
-            const long type = bits_.Read(16);
-            if (type < 0 || type >= kMappingTypes || !Mapping()) return false;
-        }
-        const long modes = bits_.Read(6) + 1;
-        if (modes <= 0) return false;
-        *modes_ = {static_cast<int>(modes), 0};
-        for (long i = 0; i < modes; ++i) {
-            memory_->kept += B(kModeBytes);
-            const bool long_blocks = bits_.Read(1) == 1;
-            if (long_blocks) modes_->long_blocks |= std::uint64_t{1} << i;
-            const long window = bits_.Read(16);
-            const long transform = bits_.Read(16);
-            const long mapping = bits_.Read(8);
-            if (window >= kWindowTypes || transform >= kWindowTypes || mapping >= maps_ || mapping < 0) return false;
-            mode_mappings_[long_blocks ? 1 : 0].push_back(mapping);
-        }
-        if (bits_.Read(1) != 1) return false;
-        Decoder();
-        return true;
+// The modes as an audio packet's reading sees them.
+VorbisModes ModesOf(const DecoderNeeds& needs) {
+    VorbisModes modes;
+    modes.count = static_cast<int>(needs.modes.size());
+    for (std::size_t i = 0; i < needs.modes.size(); ++i) {
+        if (needs.modes[i].long_blocks) modes.long_blocks |= std::uint64_t{1} << i;
     }
-
-private:
-    bool Floor0() {
-        memory_->kept += B(kFloor0Bytes);
-        const long order = bits_.Read(8);
-        const long rate = bits_.Read(16);
-        const long bark_map = bits_.Read(16);
-        bits_.Read(6);  // amplitude bits
-        bits_.Read(8);  // amplitude offset
-        const long book_count = bits_.Read(4) + 1;
-        if (order < 1 || rate < 1 || bark_map < 1 || book_count < 1) return false;
-        long widest = 0;
-        for (long j = 0; j < book_count; ++j) {
-            const long book = bits_.Read(8);
-            if (book < 0 || book >= static_cast<long>(books_.size())) return false;
-            if (!books_[book].lookup || books_[book].dimensions < 1) return false;
-            widest = std::max(widest, books_[book].dimensions);
-        }
-        memory_->decoding += B(kFloor0LookBytes) + B(16) + B(4 * (static_cast<std::uint64_t>(shape_.short_block) / 2 + 1)) +
-                             B(4 * (static_cast<std::uint64_t>(shape_.long_block) / 2 + 1));
-        floor_memo_ = std::max(floor_memo_, 4 * static_cast<std::uint64_t>(order + widest + 1));
-        return true;
-    }
-
-    bool Floor1() {
-        memory_->kept += B(kFloor1Bytes);
-        memory_->decoding += B(kFloor1LookBytes);
-        const long partitions = bits_.Read(5);
-        long partition_class[32] = {};
-        long class_dimensions[16] = {};
-        long most_class = -1;
-        for (long j = 0; j < partitions; ++j) {
-            partition_class[j] = bits_.Read(4);
-            if (partition_class[j] < 0) return false;
-            most_class = std::max(most_class, partition_class[j]);
-        }
-        const long books = static_cast<long>(books_.size());
-        for (long j = 0; j < most_class + 1; ++j) {
-            class_dimensions[j] = bits_.Read(3) + 1;
-            const long subclasses = bits_.Read(2);
-            if (subclasses < 0) return false;
-            const long master = subclasses != 0 ? bits_.Read(8) : 0;
-            if (master < 0 || master >= books) return false;
-            for (long k = 0; k < (1L << subclasses); ++k) {
-                const long book = bits_.Read(8) - 1;
-                if (book < -1 || book >= books) return false;
-            }
-        }
-        bits_.Read(2);  // multiplier
-        const long range_bits = bits_.Read(4);
-        if (range_bits < 0) return false;
-        long posts[kMostFloor1Posts + 2] = {0, 1L << range_bits};
-        int count = 0;
-        for (long j = 0, k = 0; j < partitions; ++j) {
-            count += static_cast<int>(class_dimensions[partition_class[j]]);
-            if (count > kMostFloor1Posts) return false;
-            for (; k < count; ++k) {
-                const long x = posts[k + 2] = bits_.Read(static_cast<int>(range_bits));
-                if (x < 0 || x >= (1L << range_bits)) return false;
-            }
-        }
-        // No two posts at one place.
-        std::sort(posts, posts + count + 2);
-        if (std::adjacent_find(posts, posts + count + 2) != posts + count + 2) return false;
-        floor_memo_ = std::max(floor_memo_, 4 * static_cast<std::uint64_t>(count + 2));
-        return true;
-    }
-
-    bool Residue(long type) {
-        memory_->kept += B(kResidueBytes);
-        const long begin = bits_.Read(24);
-        const long end = bits_.Read(24);
-        const long grouping = bits_.Read(24) + 1;
-        const long partitions = bits_.Read(6) + 1;
-        const long group_book = bits_.Read(8);
-        if (group_book < 0) return false;
-        std::uint64_t stages_memory = 0;
-        long second_stage_books = 0;
-        for (long j = 0; j < partitions; ++j) {
-            long cascade = bits_.Read(3);
-            const long more = bits_.Read(1);
-            if (more < 0) return false;
-            if (more != 0) {
-                const long high = bits_.Read(5);
-                if (high < 0) return false;
-                cascade |= high << 3;
-            }
-            // (A cascade read past the end is -1: the flag after it is too.)
-            second_stage_books += __builtin_popcountl(static_cast<unsigned long>(cascade));
-            const int stages = BitsOf(cascade);
-            if (stages > 0) stages_memory += B(8 * static_cast<std::uint64_t>(stages));
-        }
-        std::vector<long> second_stages;
-        for (long j = 0; j < second_stage_books; ++j) {
-            const long book = bits_.Read(8);
-            if (book < 0) return false;
-            second_stages.push_back(book);
-        }
-        const long books = static_cast<long>(books_.size());
-        if (group_book >= books) return false;
-        for (const long book : second_stages) {
-            if (book >= books || !books_[book].lookup) return false;
-        }
-        // The partitions' values of the group book's entries: partitions^dimensions of them,
-        // no more than its entries.
-        const long dimensions = books_[group_book].dimensions;
-        if (dimensions < 1) return false;
-        std::uint64_t values = 1;
-        for (long d = 0; d < dimensions; ++d) {
-            values *= static_cast<std::uint64_t>(partitions);
-            if (values > static_cast<std::uint64_t>(books_[group_book].entries)) return false;
-        }
-        memory_->decoding += B(kResidueLookBytes) + B(8 * static_cast<std::uint64_t>(partitions)) + stages_memory +
-                             B(8 * values) + values * B(4 * static_cast<std::uint64_t>(dimensions));
-        residues_read_.push_back({type, begin, end, grouping, dimensions});
-        return true;
-    }
-
-    bool Mapping() {
-        memory_->kept += B(kMappingBytes);
-        const long channels = shape_.channels;
-        long submaps = 1;
-        const long has_submaps = bits_.Read(1);
-        if (has_submaps < 0) return false;
-        if (has_submaps != 0) {
-            submaps = bits_.Read(4) + 1;
-            if (submaps <= 0) return false;
-        }
-        const long coupled = bits_.Read(1);
-        if (coupled < 0) return false;
-        if (coupled != 0) {
-            const long steps = bits_.Read(8) + 1;
-            if (steps <= 0) return false;
-            for (long i = 0; i < steps; ++i) {
-                const long magnitude = bits_.Read(BitsOf(channels - 1));
-                const long angle = bits_.Read(BitsOf(channels - 1));
-                if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= channels || angle >= channels) {
-                    return false;
-                }
-            }
-        }
-        if (bits_.Read(2) != 0) return false;
-        std::vector<Submap> mapping(static_cast<std::size_t>(submaps));
-        if (submaps > 1) {
-            for (long i = 0; i < channels; ++i) {
-                const long submap = bits_.Read(4);
-                if (submap >= submaps || submap < 0) return false;
-                ++mapping[static_cast<std::size_t>(submap)].channels;
-            }
-        } else {
-            mapping[0].channels = channels;
-        }
-        for (long i = 0; i < submaps; ++i) {
-            bits_.Read(8);  // time submap
-            const long floor = bits_.Read(8);
-            if (floor >= floors_ || floor < 0) return false;
-            const long residue = bits_.Read(8);
-            if (residue >= residues_ || residue < 0) return false;
-            mapping[static_cast<std::size_t>(i)].residue = residue;
-        }
-        mappings_.push_back(std::move(mapping));
-        return true;
-    }
-
-    // The bytes a packet of `block` samples asks of the block's storage, beyond its PCM: each
-    // channel's floor (the largest floor's memo), and the partition words of its mapping's
-    // residues, each rounded up to 8 bytes as the storage hands them out (every channel taken
-    // to be one the residue decodes); the most of any mode of that block size, 0 where none has
-    // it. Into `allocations`, the most pieces of storage a packet asks for, and into `largest`,
-    // the largest piece of them.
-    std::uint64_t PacketExtras(std::uint64_t block, int flag, std::uint64_t* allocations, std::uint64_t* largest) const {
-        const auto c = static_cast<std::uint64_t>(shape_.channels);
-        std::uint64_t most = 0;
-        for (const long index : mode_mappings_[flag]) {
-            std::uint64_t words = 0;
-            std::uint64_t pieces = 1 + 2 * c;  // the PCM's table and each channel's, and floor
-            for (const Submap& submap : mappings_[static_cast<std::size_t>(index)]) {
-                const ResidueBounds& r = residues_read_[static_cast<std::size_t>(submap.residue)];
-                const auto channels = static_cast<std::uint64_t>(submap.channels);
-                // (Type 2 decodes the submap's channels interleaved, as one vector.)
-                const std::uint64_t half = r.type == 2 ? block * channels / 2 : block / 2;
-                const std::uint64_t end = std::min(static_cast<std::uint64_t>(r.end), half);
-                if (end <= static_cast<std::uint64_t>(r.begin)) continue;
-                const std::uint64_t partitions = (end - static_cast<std::uint64_t>(r.begin)) / static_cast<std::uint64_t>(r.grouping);
-                const std::uint64_t partition_words =
-                    Align8(8 * ((partitions + static_cast<std::uint64_t>(r.dimensions) - 1) / static_cast<std::uint64_t>(r.dimensions)));
-                words += r.type == 2 ? partition_words : channels * partition_words;
-                pieces += r.type == 2 ? 1 : channels;
-                *largest = std::max(*largest, partition_words);
-            }
-            most = std::max(most, words);
-            *allocations = std::max(*allocations, pieces);
-        }
-        return mode_mappings_[flag].empty() ? 0 : c * Align8(floor_memo_) + most;
-    }
-
-    // The decoder's state, transform tables, PCM buffers, tables of looks and block storage.
-    void Decoder() {
-        const auto c = static_cast<std::uint64_t>(shape_.channels);
-        const auto s = static_cast<std::uint64_t>(shape_.short_block);
-        const auto l = static_cast<std::uint64_t>(shape_.long_block);
-        std::uint64_t& d = memory_->decoding;
-        d += B(kDecoderStateBytes) + 2 * B(8) + 2 * B(kTransformBytes) + B(s) + B(5 * s) + B(l) + B(5 * l);
-        d += 2 * B(8 * c) + c * B(4 * l);
-        d += B(8 * static_cast<std::uint64_t>(floors_)) + B(8 * static_cast<std::uint64_t>(residues_));
-        d += BlockStorage();
-    }
-
-    // The block's storage, which each packet's decode takes its PCM, floors' memos and
-    // residues' partition words from: one allocation, grown to what the largest packet so far
-    // took. A packet that needs more keeps the old one while it takes each piece it still
-    // needs as an allocation of its own (with a link of 16 bytes to free it by), and the
-    // pieces are made one allocation once it is decoded. Where the old storage held a packet
-    // of the block size at hand, its PCM fits and only the extras are taken anew; a long
-    // packet after short ones takes all its storage anew beside theirs. The pieces are made
-    // one by growing the last of them to the whole, which may take a copy: the whole and that
-    // piece at once.
-    std::uint64_t BlockStorage() const {
-        const auto c = static_cast<std::uint64_t>(shape_.channels);
-        const std::uint64_t sizes[2] = {static_cast<std::uint64_t>(shape_.short_block),
-                                        static_cast<std::uint64_t>(shape_.long_block)};
-        std::uint64_t extras[2] = {};
-        std::uint64_t used[2] = {};  // 0 where no mode has the block size
-        std::uint64_t allocations = 0;
-        std::uint64_t most = 0;
-        for (int flag = 0; flag < 2; ++flag) {
-            if (mode_mappings_[flag].empty()) continue;
-            std::uint64_t largest = std::max({Align8(8 * c), Align8(4 * sizes[flag]), Align8(floor_memo_)});
-            extras[flag] = PacketExtras(sizes[flag], flag, &allocations, &largest);
-            used[flag] = Align8(8 * c) + c * Align8(4 * sizes[flag]) + extras[flag];
-            most = std::max(most, used[flag] + largest);
-        }
-        if (sizes[0] == sizes[1]) {
-            most = std::max(most, std::max(used[0], used[1]) + std::max(extras[0], extras[1]));
-        } else {
-            most = std::max({most, used[1] + std::max(used[0], extras[1]), used[0] + extras[0]});
-        }
-        return B(most) + allocations * (16 + B(16));
-    }
-
-    PacketBits& bits_;
-    const VorbisStreamShape& shape_;
-    const std::vector<BookShape>& books_;
-    VorbisLinkMemory* memory_;
-    VorbisModes* modes_;
-    long floors_ = 0;
-    long residues_ = 0;
-    long maps_ = 0;
-    std::uint64_t floor_memo_ = 0;  // the most bytes a floor keeps for a channel while a packet decodes
-    // What a packet's decode takes of the block's storage depends on: each residue's bounds,
-    // each mapping's submaps, and the mappings of the modes of short (0) and long (1) blocks.
-    struct ResidueBounds {
-        long type, begin, end, grouping, dimensions;
-    };
-    struct Submap {
-        long residue = 0;
-        long channels = 0;
-    };
-    std::vector<ResidueBounds> residues_read_;
-    std::vector<std::vector<Submap>> mappings_;
-    std::vector<long> mode_mappings_[2];
-};
-
-bool IsHeader(const unsigned char* packet, long bytes, int type) {
-    return bytes >= 7 && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
+    return modes;
 }
 
 }  // namespace
@@ -675,182 +104,20 @@ SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const Vorb
     PacketBits bits(packet, bytes);
     bits.Skip(7 * 8);
     VorbisLinkMemory read;
-    read.kept += B(kCodecSetupBytes);
+    read.kept += VorbisHeaderReadingStart();
     std::vector<BookShape> books;
     const SetupReading codebooks = ReadCodebooks(bits, bounds, &books, &read);
     if (codebooks != SetupReading::kRead) return codebooks;
-    VorbisModes read_modes;
-    if (!SetupRest(bits, shape, books, &read, &read_modes).Read()) return SetupReading::kUnreadable;
-    if (modes != nullptr) *modes = read_modes;
+    DecoderNeeds needs;
+    if (!ReadSetupParts(bits, shape.channels, books, &needs, &read)) return SetupReading::kUnreadable;
+    read.decoding += VorbisDecoderHeap(shape, needs);
+    if (modes != nullptr) *modes = ModesOf(needs);
     memory->kept += read.kept;
     memory->decoding += read.decoding;
     memory->stack = std::max(memory->stack, read.stack);
     return SetupReading::kRead;
 }
 
-void VorbisCommentReading::Take(const unsigned char* bytes, std::uint64_t size) {
-    if (!started_) Enter(Field::kSignature, 7);
-    while (size > 0 && field_ != Field::kDone && field_ != Field::kRefused) {
-        switch (field_) {
-            case Field::kSignature:
-                signature_[7 - left_] = *bytes;
-                break;
-            case Field::kVendorLength:
-            case Field::kCount:
-            case Field::kLength:
-                value_ |= static_cast<std::uint32_t>(*bytes) << shift_;
-                shift_ += 8;
-                break;
-            case Field::kVendor:
-            case Field::kComment: {
-                const std::uint64_t skipped = std::min(left_, size);
-                bytes += skipped;
-                size -= skipped;
-                left_ -= skipped;
-                taken_ += skipped;
-                if (left_ == 0) FieldRead();
-                continue;
-            }
-            case Field::kFraming:
-                framed_ = (*bytes & 1) != 0;
-                break;
-            case Field::kDone:
-            case Field::kRefused:
-                break;
-        }
-        ++bytes;
-        --size;
-        ++taken_;
-        if (--left_ == 0) FieldRead();
-    }
-}
-
-bool VorbisCommentReading::Readable() const { return field_ == Field::kDone && framed_; }
-
-void VorbisCommentReading::Enter(Field field, std::uint64_t bytes) {
-    if (!started_) {
-        started_ = true;
-        memory_ = kFileTablesOfALink;
-    }
-    field_ = field;
-    left_ = bytes;
-    value_ = 0;
-    shift_ = 0;
-    // (A string of no bytes is read at once.)
-    if (left_ == 0 && (field == Field::kVendor || field == Field::kComment)) FieldRead();
-}
-
-// The library reads each length as a signed 32-bit number and refuses a negative one before
-// it allocates anything for it.
-void VorbisCommentReading::FieldRead() {
-    constexpr std::uint32_t kMostLength = 0x7FFFFFFF;
-    switch (field_) {
-        case Field::kSignature:
-            if (std::memcmp(signature_, "\x03vorbis", 7) != 0) break;
-            return Enter(Field::kVendorLength, 4);
-        case Field::kVendorLength:
-            if (value_ > kMostLength) break;
-            memory_ += B(std::uint64_t{value_} + 1);
-            return Enter(Field::kVendor, value_);
-        case Field::kVendor:
-            return Enter(Field::kCount, 4);
-        case Field::kCount:
-            if (value_ > kMostLength) break;
-            comments_left_ = value_;
-            memory_ += B(8 * (std::uint64_t{value_} + 1)) + B(4 * (std::uint64_t{value_} + 1));
-            return comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
-        case Field::kLength:
-            if (value_ > kMostLength) break;
-            memory_ += B(std::uint64_t{value_} + 1);
-            return Enter(Field::kComment, value_);
-        case Field::kComment:
-            return --comments_left_ != 0 ? Enter(Field::kLength, 4) : Enter(Field::kFraming, 1);
-        case Field::kFraming:
-            field_ = Field::kDone;
-            return;
-        case Field::kDone:
-        case Field::kRefused:
-            return;
-    }
-    field_ = Field::kRefused;
-    left_ = 0;
-}
-
-std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes) {
-    VorbisCommentReading reading;
-    reading.Take(packet, bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0);
-    return std::max(reading.Memory(), kFileTablesOfALink);
-}
-
-// A libogg stream state's first sizes.
-constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
-
-// libvorbisfile's reads into its page buffer, and the room the buffer makes beyond a read.
-constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
-
-std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
-    // (The lacing values are kept twice: an int and a 64-bit granule position each.)
-    const std::uint64_t stream = B(kFirstBytes) + B(4 * kFirstSegments) + B(8 * kFirstSegments);
-    return 2 * stream + B(largest_page + kReadBytes + kSyncSlack);
-}
-
-std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
-    const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
-    const std::uint64_t segments =
-        fill.segments < kFirstSegments ? kFirstSegments : fill.segments + fill.page_segments + 1 + 32;
-    return B(bytes) - B(kFirstBytes) + B(4 * segments) - B(4 * kFirstSegments) + B(8 * segments) -
-           B(8 * kFirstSegments);
-}
-
-std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed) {
-    const std::uint64_t body = held_bytes >= kFirstBytes ? B(held_bytes) : 0;
-    // (The granule positions, 8 bytes a lacing value, are the larger of the two tables.)
-    const std::uint64_t lacing = segments_needed >= kFirstSegments ? B(8 * segments_needed) : 0;
-    return std::max(body, lacing);
-}
-
-std::uint64_t OggSyncMove(std::uint64_t largest_page) {
-    return largest_page > kSyncSlack ? B(largest_page + kReadBytes - 1) : 0;
-}
-
-std::uint64_t VorbisHeaderReadingStart() { return B(kCodecSetupBytes); }
-
-namespace {
-
-// An audio packet's mode, read from its first bytes as libvorbis reads it, and the bits it
-// has; mode -1 where libvorbis takes it as no audio packet (see VorbisPacketBlockSize).
-struct PacketMode {
-    int mode = -1;
-    std::uint64_t bits = 0;
-};
-
-PacketMode ModeOf(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size) {
-    PacketMode found;
-    if (modes.count <= 0 || size == 0) return found;
-    found.bits = std::min<std::uint64_t>(size, 2) * 8;
-    const unsigned window = bytes[0] | (size > 1 ? unsigned{bytes[1]} << 8 : 0u);
-    if ((window & 1) != 0) return found;  // no audio packet
-    const int mode_bits = BitsOf(modes.count - 1);
-    if (1 + static_cast<std::uint64_t>(mode_bits) > found.bits) return found;  // too short for its mode
-    const unsigned mode = (window >> 1) & ((1u << mode_bits) - 1);
-    if (mode < static_cast<unsigned>(modes.count)) found.mode = static_cast<int>(mode);
-    return found;
-}
-
-}  // namespace
-
-bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size) {
-    // (A packet the size check refuses, the seek passes over.)
-    const PacketMode packet = ModeOf(modes, bytes, size);
-    if (packet.mode < 0 || ((modes.long_blocks >> packet.mode) & 1) == 0) return false;
-    return 3 + static_cast<std::uint64_t>(BitsOf(modes.count - 1)) > packet.bits;
-}
-
-long VorbisPacketBlockSize(const VorbisModes& modes, const VorbisStreamShape& shape, const unsigned char* bytes,
-                           std::uint64_t size) {
-    const PacketMode packet = ModeOf(modes, bytes, size);
-    if (packet.mode < 0) return -1;
-    return ((modes.long_blocks >> packet.mode) & 1) != 0 ? shape.long_block : shape.short_block;
-}
+std::uint64_t VorbisHeaderReadingStart() { return HeapBlock(kCodecSetupBytes); }
 
 }  // namespace audio

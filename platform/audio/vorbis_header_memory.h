@@ -1,21 +1,16 @@
 // The memory libvorbis (and libvorbisfile) takes for a link's header packets, worked out
-// from the packets before the library reads them: the setup header read whole, as the
-// library's header reader reads it (codebooks, time-domain placeholders, floors, residues,
-// mappings, modes), and the heap of every allocation that the reading keeps and that the
-// decoder's set-up makes for it counted one by one (the list is beside the count, in the
-// .cpp), each rounded up to 16 bytes with 16 more for the allocator's own.
+// from the packets before the library reads them: the identification header's stream shape,
+// and the setup header read whole, as the library's header reader reads it (codebooks,
+// time-domain placeholders, floors, residues, mappings, modes), with the heap of every
+// allocation that the reading keeps and that the decoder's set-up makes for it counted one by
+// one (HeapBlock), each beside the reading of the part it is made for.
 #pragma once
 
 #include <cstdint>
 
-namespace audio {
+#include "platform/audio/vorbis_audio_packets.h"
 
-// What the set-up takes from the identification header.
-struct VorbisStreamShape {
-    int channels = 0;
-    long short_block = 0;  // samples
-    long long_block = 0;
-};
+namespace audio {
 
 // libvorbis's reading of an identification header (the whole packet, type byte first):
 // false where the library refuses it.
@@ -24,9 +19,9 @@ bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStr
 // The bounds the codebook walk holds a setup header's books to: the entries of one book, and
 // the entries and the lookup tables' values (entries times dimensions) of all of them.
 struct CodebookBounds {
-    std::uint64_t book_entries;
-    std::uint64_t entries;
-    std::uint64_t values;
+    std::uint64_t book_entries = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t values = 0;
 };
 
 // The memory of one link's headers.
@@ -54,14 +49,6 @@ struct VorbisLinkMemory {
     std::uint64_t moved = 0;
 };
 
-// The modes of a setup header, as the decoder reads an audio packet's first bits: the packet
-// type (1 bit), the mode (bits enough for `count - 1`) and, for a mode of long blocks, the two
-// window flags.
-struct VorbisModes {
-    int count = 0;                 // 0: not known
-    std::uint64_t long_blocks = 0;  // bit m: mode m has long blocks
-};
-
 // What the reading of a setup header found.
 enum class SetupReading {
     kRead,        // the library reads it, and its memory is counted
@@ -77,99 +64,8 @@ enum class SetupReading {
 SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
                              const CodebookBounds& bounds, VorbisLinkMemory* memory, VorbisModes* modes = nullptr);
 
-// The heap libvorbisfile and libogg take for an open file whatever its headers: its libogg
-// stream and a seek's working stream at their first sizes (16 KiB of bytes and 1,024 lacing
-// values each), and its page buffer, which grows to hold the largest page (`largest_page`
-// bytes, header and body) and a read of 2 KiB with 4 KiB more.
-std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page);
-
-// The heap libvorbis takes while it reads a comment header, worked out from the packet's
-// bytes as they come, before any of it reaches the library. The library allocates the vendor
-// string, the two tables of the comments (from their count, before any is read) and each
-// comment (its length + 1) one by one, as it reads their lengths; where the header then
-// proves unreadable it frees them all. The figure counts every allocation whose length has
-// been read, as though the packet held it: where it does not, the library's reader refuses
-// the header (and the file cannot be opened), so the figure is exact for a header it reads.
-class VorbisCommentReading {
-public:
-    // The next bytes of the packet (type byte first).
-    void Take(const unsigned char* bytes, std::uint64_t size);
-    // The heap counted so far: the comments' allocations and the link's share of
-    // libvorbisfile's tables (counted for any packet, read or not).
-    std::uint64_t Memory() const { return memory_; }
-    // Once the whole packet was taken: whether libvorbis's header reader reads it.
-    bool Readable() const;
-    // The bytes the packet holds at least, by the lengths read so far (the library's reader
-    // refuses it where it holds fewer), and so libogg's stream at once.
-    std::uint64_t Declared() const { return taken_ + left_; }
-
-private:
-    enum class Field { kSignature, kVendorLength, kVendor, kCount, kLength, kComment, kFraming, kDone, kRefused };
-    void Enter(Field field, std::uint64_t bytes);
-    void FieldRead();
-
-    Field field_ = Field::kSignature;
-    std::uint64_t left_ = 7;    // bytes of the present field still to come
-    std::uint32_t value_ = 0;   // the present length field, least significant byte first
-    unsigned shift_ = 0;
-    unsigned char signature_[7] = {};
-    std::uint64_t comments_left_ = 0;
-    bool framed_ = false;       // the framing bit after the last comment is set
-    std::uint64_t memory_ = 0;
-    std::uint64_t taken_ = 0;  // bytes taken
-    bool started_ = false;
-};
-
-// The heap libvorbis keeps for a whole comment header packet (type byte first) and the link's
-// share of libvorbisfile's tables; counted for any packet, read or not.
-std::uint64_t VorbisCommentMemory(const unsigned char* packet, long bytes);
-
-// What a Vorbis stream's pages ask of the library's libogg stream states, which hold the
-// packets being put together: the most bytes (and lacing values) one must hold at once while
-// the headers are read and the stream decoded, and while a seek looks for its page's packets
-// (a working stream of its own). See platform/audio/vorbis_packet_walk.h.
-struct OggStreamFill {
-    std::uint64_t bytes = 0;           // the most bytes held at once
-    std::uint64_t segments = 0;        // the most lacing values held at once
-    std::uint64_t page_bytes = 0;      // the largest page body taken
-    std::uint64_t page_segments = 0;   // the most lacing values of a page
-};
-
-// The heap a libogg stream state grows to past its first size (16 KiB of bytes, 1,024
-// lacing values) to hold `fill`: it grows by each page's bytes and 1 KiB more, and its lacing
-// by each page's values and 32 more, whenever the next page would fill it.
-std::uint64_t OggStreamGrowth(const OggStreamFill& fill);
-
-// The heap a libogg stream state's growth at a page may leave behind for a moment: the stream
-// grows its body, lacing values and granule positions with realloc, one after another, and an
-// allocator that cannot grow a block where it is copies it into a new one, the old block held
-// until the copy is made. A block is grown only where the page would fill it, so the one left
-// is no larger than what the stream holds with the page: `held_bytes` bytes, and room for
-// `segments_needed` lacing values. The largest such block, 0 where the stream still holds no
-// more than its first sizes.
-std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_needed);
-
-// The largest block the open file's page buffer leaves for a moment as it grows to hold a page
-// of `largest_page` bytes (see VorbisOpenFileHeap): it grows with realloc when a read of 2 KiB
-// would not fit beside the part of a page it holds, so the block left is less than the page
-// and the read; 0 where the buffer's first size, 6 KiB, holds every page and a read.
-std::uint64_t OggSyncMove(std::uint64_t largest_page);
-
 // The heap libvorbis holds while it reads a link's headers before the setup header: the codec
 // setup allocated as the reading starts.
 std::uint64_t VorbisHeaderReadingStart();
-
-// Whether libvorbis's seek, which skips the packets before its target by their header bits
-// alone, mishandles an audio packet whose first bytes are `bytes` (`size` of them, of a
-// packet at least `size` long, 2 enough): a packet that names a mode of long blocks and ends
-// before its window flags passes its size check, fails the skip after the block's storage is
-// freed, and the overlap that follows reads the freed storage.
-bool SeekMishandlesPacket(const VorbisModes& modes, const unsigned char* bytes, std::uint64_t size);
-
-// The block size libvorbis gives an audio packet by its first bits (as above), for a stream of
-// `shape`; -1 for a packet it takes as no audio packet (its type bit set, too short for its
-// mode, or of a mode the setup does not have).
-long VorbisPacketBlockSize(const VorbisModes& modes, const VorbisStreamShape& shape, const unsigned char* bytes,
-                           std::uint64_t size);
 
 }  // namespace audio

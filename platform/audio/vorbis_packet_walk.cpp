@@ -17,15 +17,18 @@ void Grow(OggStreamFill* fill, std::uint64_t bytes, std::uint64_t segments, std:
 }  // namespace
 
 void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) {
-    const int segments = page.header[26];
-    const unsigned char* const lacing = page.header + 27;
-    const long sequence = ogg_page_pageno(&page);
     const bool audio_page = packets_ >= kHeaderPackets;
     // The lacing values held when the page comes, before the stream makes room for it (and
     // for a mark of a gap).
     const std::uint64_t segments_before = held_segments_;
+    Resequence(ogg_page_pageno(&page));
+    const PagePlace start = FirstTaken(page, audio_page, visitor);
+    const bool ended = TakeLacingValues(page, start, visitor);
+    Hold(page, start, segments_before, audio_page, ended);
+}
 
-    // Out of sequence: the partial packet is dropped, and a gap marked after the first page.
+// Out of sequence: the partial packet is dropped, and a gap marked after the first page.
+void VorbisPacketWalk::Resequence(long sequence) {
     if (sequence != expected_page_) {
         if (partial_) {
             held_bytes_ -= partial_bytes_;
@@ -39,27 +42,37 @@ void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) 
         }
     }
     expected_page_ = sequence + 1;
+}
 
-    // A page that continues a packet the stream does not hold loses that packet's end.
-    int segment = 0;
-    long offset = 0;
+// A page that continues a packet the stream does not hold loses that packet's end; one that
+// does not say it continues a packet is taken as the partial packet's continuation.
+VorbisPacketWalk::PagePlace VorbisPacketWalk::FirstTaken(const ogg_page& page, bool audio_page,
+                                                         VorbisPacketVisitor* visitor) const {
+    const int segments = page.header[26];
+    const unsigned char* const lacing = page.header + 27;
+    PagePlace start;
     const bool continued = ogg_page_continued(&page) != 0;
     if (continued && !partial_) {
-        while (segment < segments) {
-            offset += lacing[segment];
-            if (lacing[segment++] < 255) break;
+        while (start.segment < segments) {
+            start.offset += lacing[start.segment];
+            if (lacing[start.segment++] < 255) break;
         }
     } else if (!continued && partial_ && audio_page && segments > 0) {
-        // The stream takes this page's first bytes as the partial packet's; after a seek to it,
-        // they start one.
-        visitor->AudioPacket(page.body + offset, std::min<std::uint64_t>(lacing[0], 2));
+        // (After a seek to it, its first bytes start a packet.)
+        visitor->AudioPacket(page.body, std::min<std::uint64_t>(lacing[0], 2));
     }
-    const std::uint64_t page_bytes = static_cast<std::uint64_t>(page.body_len - offset);
-    const std::uint64_t page_segments = static_cast<std::uint64_t>(segments - segment);
+    return start;
+}
 
+// The page's lacing values from `start` on, each packet's bytes or first bytes handed over as
+// it starts and ends; whether a packet ended on the page.
+bool VorbisPacketWalk::TakeLacingValues(const ogg_page& page, PagePlace start, VorbisPacketVisitor* visitor) {
+    const int segments = page.header[26];
+    const unsigned char* const lacing = page.header + 27;
     bool ended = false;
+    long offset = start.offset;
     long run_start = offset;  // where the present header packet's bytes on this page begin
-    for (; segment < segments; ++segment) {
+    for (int segment = start.segment; segment < segments; ++segment) {
         const int value = lacing[segment];
         if (!partial_) {
             first_size_ = static_cast<std::uint64_t>(std::min(value, 2));
@@ -83,9 +96,17 @@ void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) 
     if (partial_ && packets_ < kHeaderPackets && offset > run_start) {
         visitor->HeaderBytes(packets_, page.body + run_start, static_cast<std::uint64_t>(offset - run_start));
     }
+    return ended;
+}
 
+// What the streams hold once they have taken the page (from `start` on), and what they must
+// make room for.
+void VorbisPacketWalk::Hold(const ogg_page& page, PagePlace start, std::uint64_t segments_before, bool audio_page,
+                            bool ended) {
+    const int segments = page.header[26];
+    const auto page_bytes = static_cast<std::uint64_t>(page.body_len - start.offset);
     held_bytes_ += page_bytes;
-    held_segments_ += page_segments;
+    held_segments_ += static_cast<std::uint64_t>(segments - start.segment);
     // (The stream makes room for the page's lacing values and one more at once.)
     const std::uint64_t segments_needed = segments_before + static_cast<std::uint64_t>(segments) + 1;
     Grow(&all_, held_bytes_, segments_needed, page_bytes, static_cast<std::uint64_t>(segments));

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/ogg_buffers_heap.h"
 
 namespace audio {
 
@@ -55,6 +55,17 @@ public:
 
 private:
     static constexpr std::uint64_t kHeaderPackets = 3;
+
+    // Where on a page the stream's taking of it starts: a lacing value, and the byte of the
+    // body it begins at.
+    struct PagePlace {
+        int segment = 0;
+        long offset = 0;
+    };
+    void Resequence(long sequence);
+    PagePlace FirstTaken(const ogg_page& page, bool audio_page, VorbisPacketVisitor* visitor) const;
+    bool TakeLacingValues(const ogg_page& page, PagePlace start, VorbisPacketVisitor* visitor);
+    void Hold(const ogg_page& page, PagePlace start, std::uint64_t segments_before, bool audio_page, bool ended);
 
     long expected_page_ = -1;  // the page sequence number that follows; -1 at the start
     bool partial_ = false;     // a packet is partial (the last lacing value was 255)

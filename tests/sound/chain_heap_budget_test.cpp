@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_comment_reading.h"
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"

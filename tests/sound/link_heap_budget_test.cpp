@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/ogg_buffers_heap.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"

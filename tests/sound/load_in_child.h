@@ -38,6 +38,26 @@ inline int LoadSoundAndWriteResult(const char* name, bool device, const std::str
 
 namespace sound_test {
 
+// Loads `file` from the session's folder through the public entry, with the engine running,
+// and holds the load to its answer (where it `loads`, a handle with a sound device and
+// kApiSoundFileReadableWithoutDevice without; -1 where it does not) and to the lines it adds
+// to the log, `log`.
+inline void ExpectLoadAnswer(engine_test::EngineSession& session, const char* file, int buffer_count, bool loads,
+                             bool with_device, const std::string& log) {
+    const std::string before = engine_test::MaskedLog(session.dir().path() / "Log.txt");
+    const int result = ApiLoadSoundFile(file, buffer_count, -1);
+    if (!loads) {
+        EXPECT_EQ(result, -1);
+    } else if (with_device) {
+        EXPECT_GT(result, 0);
+    } else {
+        EXPECT_EQ(result, kApiSoundFileReadableWithoutDevice);
+    }
+    const std::string after = engine_test::MaskedLog(session.dir().path() / "Log.txt");
+    ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the log was rewritten";
+    EXPECT_EQ(after.substr(before.size()), log);
+}
+
 // The load of `file` through the public entry in a child, with a sound device: "-1", or
 // "handle <frames>" for a handle that plays (as LoadSoundAndWriteResult writes it); "status
 // <n>" when the child did not reach its end (a crash, a sanitizer report, a leak).

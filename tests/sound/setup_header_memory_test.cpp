@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/vorbis_comment_reading.h"
 #include "platform/audio/vorbis_header_memory.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/sound/load_in_child.h"
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/engine_session.h"
 
@@ -83,18 +84,8 @@ void ExpectLoadsAndLogLines(bool with_device) {
     ASSERT_EQ(ApiInitializeLibrary(), 0);
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string before = engine_test::MaskedLog(session.dir().path() / "Log.txt");
-        const int result = ApiLoadSoundFile(c.file, c.buffer_count, -1);
-        if (!c.loads) {
-            EXPECT_EQ(result, -1);
-        } else if (with_device) {
-            EXPECT_GT(result, 0);
-        } else {
-            EXPECT_EQ(result, kApiSoundFileReadableWithoutDevice);
-        }
-        const std::string after = engine_test::MaskedLog(session.dir().path() / "Log.txt");
-        ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the log was rewritten";
-        EXPECT_EQ(after.substr(before.size()), with_device && c.device_log != nullptr ? c.device_log : c.log);
+        ExpectLoadAnswer(session, c.file, c.buffer_count, c.loads, with_device,
+                         with_device && c.device_log != nullptr ? c.device_log : c.log);
     }
     ASSERT_EQ(ApiTerminateLibrary(), 0);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/sound/audio_packet_fixture.h"
+#include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/engine_session.h"
 #include "tools/assetgen/ogg_file.h"
@@ -208,22 +209,11 @@ void ExpectTheSameAnswer(bool with_device) {
     ASSERT_EQ(ApiInitializeLibrary(), 0);
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string before = engine_test::MaskedLog(session.dir().path() / "Log.txt");
-        const int result = ApiLoadSoundFile(c.file, 1, -1);
-        if (!c.loads) {
-            EXPECT_EQ(result, -1);
-        } else if (with_device) {
-            EXPECT_GT(result, 0);
-        } else {
-            EXPECT_EQ(result, kApiSoundFileReadableWithoutDevice);
-        }
-        const std::string after = engine_test::MaskedLog(session.dir().path() / "Log.txt");
-        ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the log was rewritten";
-        EXPECT_EQ(after.substr(before.size()),
-                  c.loads ? std::string()
-                          : std::string("T:音声ファイルのＰＣＭが一つのサウンドバッファに入る268435456バイトを超えます"
-                                        "右記の音声ファイルのロードに失敗しました_2：") +
-                                c.file + "\r\n");
+        ExpectLoadAnswer(session, c.file, 1, c.loads, with_device,
+                         c.loads ? std::string()
+                                 : std::string("T:音声ファイルのＰＣＭが一つのサウンドバッファに入る268435456バイトを超えます"
+                                               "右記の音声ファイルのロードに失敗しました_2：") +
+                                       c.file + "\r\n");
     }
     ASSERT_EQ(ApiTerminateLibrary(), 0);
 }
