@@ -26,10 +26,6 @@ constexpr long kTimeTypes = 1, kFloorTypes = 2, kResidueTypes = 3, kMappingTypes
 // of a link's headers starts and kept until the file is closed.
 constexpr std::uint64_t kCodecSetupBytes = 5784;
 
-bool IsHeader(const unsigned char* packet, long bytes, int type) {
-    return bytes >= 7 && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
-}
-
 // Parts of one kind: their count (less one, in 6 bits), then each one's type (16 bits, below
 // `types`) and its fields, read by `read_part(type)`; false where the library refuses one.
 template <typename ReadPart>
@@ -81,7 +77,7 @@ VorbisModes ModesOf(const DecoderNeeds& needs) {
 }  // namespace
 
 bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStreamShape* shape) {
-    if (!IsHeader(packet, bytes, 1)) return false;
+    if (bytes < 0 || !IsVorbisHeader(packet, static_cast<std::size_t>(bytes), 1)) return false;
     PacketBits bits(packet, bytes);
     bits.Skip(7 * 8);
     if (bits.Read(32) != 0) return false;  // version
@@ -100,7 +96,7 @@ bool ReadVorbisIdentification(const unsigned char* packet, long bytes, VorbisStr
 
 SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const VorbisStreamShape& shape,
                              const CodebookBounds& bounds, VorbisLinkMemory* memory, VorbisModes* modes) {
-    if (!IsHeader(packet, bytes, 5)) return SetupReading::kUnreadable;
+    if (bytes < 0 || !IsVorbisHeader(packet, static_cast<std::size_t>(bytes), 5)) return SetupReading::kUnreadable;
     PacketBits bits(packet, bytes);
     bits.Skip(7 * 8);
     VorbisLinkMemory read;
@@ -119,5 +115,9 @@ SetupReading ReadVorbisSetup(const unsigned char* packet, long bytes, const Vorb
 }
 
 std::uint64_t VorbisHeaderReadingStart() { return HeapBlock(kCodecSetupBytes); }
+
+bool IsVorbisHeader(const unsigned char* bytes, std::size_t size, int type) {
+    return size >= 7 && bytes[0] == type && std::memcmp(bytes + 1, "vorbis", 6) == 0;
+}
 
 }  // namespace audio

@@ -6,11 +6,15 @@
 // one (HeapBlock), each beside the reading of the part it is made for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/audio/vorbis_audio_packets.h"
 
 namespace audio {
+
+// Whether `size` bytes begin a Vorbis header packet of `type`: the type byte, then "vorbis".
+bool IsVorbisHeader(const unsigned char* bytes, std::size_t size, int type);
 
 // libvorbis's reading of an identification header (the whole packet, type byte first):
 // false where the library refuses it.

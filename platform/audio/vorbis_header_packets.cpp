@@ -1,7 +1,5 @@
 #include "platform/audio/vorbis_header_packets.h"
 
-#include <cstring>
-
 namespace audio {
 namespace {
 
@@ -15,11 +13,6 @@ ogg_packet Packet(const unsigned char* bytes, std::size_t size, int index) {
     packet.b_o_s = index == 0 ? 1 : 0;
     packet.packetno = index;
     return packet;
-}
-
-// A Vorbis header packet: its type byte, then "vorbis".
-bool IsVorbisHeader(const unsigned char* bytes, std::size_t size, int type) {
-    return size >= 7 && bytes[0] == type && std::memcmp(bytes + 1, "vorbis", 6) == 0;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bool VorbisLinkCheck::Take(ogg_page* page) {
     } else {
         return true;
     }
-    heap_.StreamGrew(walk_.PageMove(), !HeadersRead(), HeldWhileTheHeadersAreRead());
+    heap_.Moved(walk_.PageMove(), !HeadersRead(), HeldWhileTheHeadersAreRead());
     length_.VorbisPage(granule, data);
     // (What the walk found before anything reaches the library's reader.)
     if (walk_.HeaderGap() || audio_.Mishandled() || !WithinLinkHeap()) return false;

@@ -27,8 +27,6 @@ void LinkHeap::PageRead(std::uint64_t bytes, bool in_headers, std::uint64_t held
     }
 }
 
-void LinkHeap::StreamGrew(std::uint64_t moved, bool in_headers, std::uint64_t held) { Moved(moved, in_headers, held); }
-
 VorbisLinkMemory LinkHeap::Memory(const VorbisLinkMemory& counted) const {
     VorbisLinkMemory memory = counted;
     const std::uint64_t all = memory.kept + memory.decoding + memory.stream;

@@ -21,9 +21,9 @@ public:
     // A page of `bytes` read, before its packets are taken; `in_headers` where the link's
     // headers are still being read, and `held` what the library holds then.
     void PageRead(std::uint64_t bytes, bool in_headers, std::uint64_t held);
-    // The largest block libogg's stream may leave as it takes the page (VorbisPacketWalk's
-    // PageMove), as above.
-    void StreamGrew(std::uint64_t moved, bool in_headers, std::uint64_t held);
+    // The largest block a buffer may leave as it grows to take the page (libogg's stream:
+    // VorbisPacketWalk's PageMove), as above.
+    void Moved(std::uint64_t moved, bool in_headers, std::uint64_t held);
 
     // The link's heap at its most: `counted` (kept, decoding, the streams' growth) with the
     // largest block left for a moment beside it, or what was held at such a moment while the
@@ -31,8 +31,6 @@ public:
     VorbisLinkMemory Memory(const VorbisLinkMemory& counted) const;
 
 private:
-    void Moved(std::uint64_t moved, bool in_headers, std::uint64_t held);
-
     // The largest block a buffer's growth leaves for a moment after the headers, and the most
     // held at such a moment while they are read.
     std::uint64_t moved_ = 0;

@@ -209,13 +209,13 @@ TEST(AudioPacketCheck, APacketTheSeekWouldMishandleIsFoundBeforeAndAfterTheModes
 // A block of n bytes takes n rounded up to 16, with 16 more, of the heap.
 TEST(LinkHeap, ABlockLeftWhileTheHeadersAreReadCountsBesideWhatWasHeldThen) {
     audio::LinkHeap heap;
-    heap.StreamGrew(100000, true, 30000);  // 130,000 held at that moment
+    heap.Moved(100000, true, 30000);  // 130,000 held at that moment
     // Beside 60,000 counted in all, 70,000 more.
     EXPECT_EQ(heap.Memory({20000, 20000, 20000, 0}).moved, 70000u);
     // Beside 200,000 counted in all, none.
     EXPECT_EQ(heap.Memory({100000, 50000, 50000, 0}).moved, 0u);
     // After the headers, a block left counts beside all of it.
-    heap.StreamGrew(5000, false, 1000000);
+    heap.Moved(5000, false, 1000000);
     EXPECT_EQ(heap.Memory({100000, 50000, 50000, 0}).moved, 5000u);
 }
 

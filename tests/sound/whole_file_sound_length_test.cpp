@@ -122,6 +122,16 @@ TEST_F(WholeFileSoundLengthTest, OneSoundBufferHoldsAtMostItsBytes) {
     EXPECT_EQ(buffer, nullptr);
 }
 
+// The decode of the whole sound refuses it as longer than a sound buffer holds, with no block.
+void ExpectRefusedAsPastTheBuffer(SoundConvertRecord* record) {
+    WAVEFORMATEX format{};
+    unsigned char* block = nullptr;
+    std::uint32_t bytes = 0;
+    EXPECT_EQ(DecodeSoundConverterToPcm(record, &format, &block, &bytes), kPcmPastSoundBuffer);
+    EXPECT_EQ(block, nullptr);
+    TrackedFree(block);
+}
+
 // Files that state their length: one past the buffer is refused by the decode of the whole
 // sound without a byte of it decoded (the converter's position stays at the start and an
 // MP3's compressed data untouched).
@@ -141,12 +151,7 @@ TEST_F(WholeFileSoundLengthTest, AStatedLengthPastTheBufferIsRefusedBeforeDecodi
         MemoryConverter converter(c.file);
         ASSERT_EQ(converter.result(), 0);
         EXPECT_EQ(StatedPcmBytes(converter.record()), c.stated_bytes);
-        WAVEFORMATEX format{};
-        unsigned char* block = nullptr;
-        std::uint32_t bytes = 0;
-        EXPECT_EQ(DecodeSoundConverterToPcm(converter.record(), &format, &block, &bytes), kPcmPastSoundBuffer);
-        EXPECT_EQ(block, nullptr);
-        TrackedFree(block);
+        ExpectRefusedAsPastTheBuffer(converter.record());
         EXPECT_EQ(converter.record()->pcm_position, 0u);
         EXPECT_EQ(converter.record()->acm.compressed_position, 0u);
     }
@@ -160,12 +165,7 @@ TEST_F(WholeFileSoundLengthTest, ABoundedLengthIsDecodedOnlyUntilItPassesTheBuff
     ASSERT_EQ(converter.result(), 0);
     EXPECT_EQ(StatedPcmBytes(converter.record()), -1);
     EXPECT_GT(GetSoundConverterPcmBytes(converter.record()), static_cast<std::int64_t>(kMaxSoundBufferBytes));
-    WAVEFORMATEX format{};
-    unsigned char* block = nullptr;
-    std::uint32_t bytes = 0;
-    EXPECT_EQ(DecodeSoundConverterToPcm(converter.record(), &format, &block, &bytes), kPcmPastSoundBuffer);
-    EXPECT_EQ(block, nullptr);
-    TrackedFree(block);
+    ExpectRefusedAsPastTheBuffer(converter.record());
     EXPECT_EQ(converter.record()->pcm_position, kMaxSoundBufferBytes + 4);
     const AcmConvertState& acm = converter.record()->acm;
     EXPECT_LE(acm.compressed_position, kMp3FramesPast * 104 + 2048);
