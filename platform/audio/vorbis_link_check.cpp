@@ -17,6 +17,7 @@ bool VorbisLinkCheck::Take(ogg_page* page) {
     const std::int64_t granule = ogg_page_granulepos(page);
     if (HeadersRead() && serial == vorbis_serial_) length_.AfterTheHeaders(granule);
     const bool data = seek_start_.InData();
+    if (data && ogg_page_bos(page) != 0) length_.BosPageInTheData();
     seek_start_.PageTaken(*page, vorbis_serial_);
     if (data && serial == vorbis_serial_ && !seek_start_.TakeDataPage(*page, granule)) return false;
     if (!found_) {

@@ -1,8 +1,8 @@
 // A link's PCM length as the library's open finds it: the granule position of the link's
 // last page of its Vorbis stream less the link's first samples, which are the first data
 // page with a granule position less the samples of the audio packets that end up to it (or,
-// where no data page has one, the samples of all the link's audio packets); none where that
-// is not above 0. A seek into a link of 64 KiB or more divides by that length: where there is
+// where a BOS page or the link's end comes first, the samples of the audio packets before
+// it); none where that is not above 0. A seek into a link of 64 KiB or more divides by that length: where there is
 // none it divides 0 by 0 and goes on for ever, and the link is refused.
 #pragma once
 
@@ -19,6 +19,9 @@ public:
     // Each page of the link's Vorbis stream, once its packets are taken; `data` where it is
     // one of the link's data pages (see SeekStartingPoint).
     void VorbisPage(std::int64_t granule, bool data);
+    // A BOS page among the link's data pages, of any stream, before its packets are taken: the
+    // open's count of the first samples ends there with the samples counted so far.
+    void BosPageInTheData() { first_known_ = true; }
     // Each audio packet that ends, as the stream gives them out: its block size (libvorbis's,
     // by its first bits), or -1 for a packet the decoder takes as no audio packet. Each after
     // the first adds a quarter of its own block and of the last one's.

@@ -1,16 +1,19 @@
 // The Ogg Vorbis reader behind platform/vorbis_file.h: libvorbisfile's OggVorbis_File
-// held in a record of our own, with the caller's callbacks handed through unchanged. A
-// stream whose pages or headers the library would take but cannot decode safely, or would
-// fail on after keeping what it read, is refused before the library gets it.
+// held in a record of our own, over the caller's callbacks with their seek held within the
+// source (vorbis_bounded_source.h). A stream whose pages or headers the library would take
+// but cannot decode safely, or would fail on after keeping what it read, is refused before
+// the library gets it.
 #include <vorbis/vorbisfile.h>
 
 #include <new>
 
+#include "platform/audio/vorbis_bounded_source.h"
 #include "platform/audio/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 
 struct OggVorbisReader {
     OggVorbis_File file;
+    audio::VorbisBoundedSource source;
 };
 
 static_assert(kOggVorbisHole == OV_HOLE, "hole code");
@@ -19,12 +22,16 @@ OggVorbisReader* OggVorbisOpen(void* source, const OggVorbisCallbacks& callbacks
     if (!audio::VorbisStreamDecodable(source, callbacks)) return nullptr;
     auto* reader = new (std::nothrow) OggVorbisReader;
     if (reader == nullptr) return nullptr;
+    if (!audio::BoundVorbisSource(source, callbacks, &reader->source)) {
+        delete reader;
+        return nullptr;
+    }
     ov_callbacks ov{};
-    ov.read_func = callbacks.read;
-    ov.seek_func = callbacks.seek;
-    ov.close_func = callbacks.close;
-    ov.tell_func = callbacks.tell;
-    if (ov_open_callbacks(source, &reader->file, nullptr, 0, ov) != 0) {
+    ov.read_func = &audio::VorbisBoundedRead;
+    ov.seek_func = &audio::VorbisBoundedSeek;
+    ov.close_func = callbacks.close != nullptr ? &audio::VorbisBoundedClose : nullptr;
+    ov.tell_func = &audio::VorbisBoundedTell;
+    if (ov_open_callbacks(&reader->source, &reader->file, nullptr, 0, ov) != 0) {
         delete reader;
         return nullptr;
     }

@@ -72,6 +72,20 @@ inline long OggMemoryTell(void* source) { return static_cast<long>(static_cast<O
 
 inline constexpr OggVorbisCallbacks kOggMemoryCallbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
 
+// A seek as the engine's memory streams and archive members seek: a position before the data
+// or past its end is taken as the nearest end, and the seek answers success.
+inline int OggMemoryClampingSeek(void* source, std::int64_t offset, int origin) {
+    auto* s = static_cast<OggMemorySource*>(source);
+    const auto size = static_cast<std::int64_t>(s->bytes->size());
+    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s->at : size;
+    const std::int64_t target = offset > 0 && base > INT64_MAX - offset ? INT64_MAX : base + offset;
+    s->at = std::clamp<std::int64_t>(target, 0, size);
+    return 0;
+}
+
+inline constexpr OggVorbisCallbacks kOggClampingCallbacks = {&OggMemoryRead, &OggMemoryClampingSeek, nullptr,
+                                                              &OggMemoryTell};
+
 // Whether the platform's check before an open passes the file in memory.
 inline bool CheckPasses(const Bytes& file) {
     OggMemorySource source{&file, 0};

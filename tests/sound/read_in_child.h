@@ -26,14 +26,16 @@ struct ReadPass {
 };
 
 // In a child, with the exit-time checks: the platform's reader opens `file` from memory (the
-// check first) and, where it opens, makes each pass in turn (reading on whatever a seek
-// gave) and closes. The child's status as waitpid gives it: exit `opened_exit` where the
-// reader opened and the passes ended, 0 where it did not open.
-inline int ReadInAChild(const Bytes& file, std::initializer_list<ReadPass> passes, int opened_exit) {
+// check first), through `callbacks` over an OggMemorySource, and, where it opens, makes each
+// pass in turn (reading on whatever a seek gave) and closes. The child's status as waitpid
+// gives it: exit `opened_exit` where the reader opened and the passes ended, 0 where it did
+// not open.
+inline int ReadInAChild(const Bytes& file, std::initializer_list<ReadPass> passes, int opened_exit,
+                        const OggVorbisCallbacks& callbacks = kOggMemoryCallbacks) {
     const std::vector<ReadPass> steps(passes);
     return RunInChild([&] {
         OggMemorySource source{&file, 0};
-        OggVorbisReader* reader = OggVorbisOpen(&source, kOggMemoryCallbacks);
+        OggVorbisReader* reader = OggVorbisOpen(&source, callbacks);
         if (reader == nullptr) return 0;
         const std::int64_t total = OggVorbisPcmTotal(reader, -1);
         std::vector<char> pcm(4096);

@@ -26,10 +26,10 @@ namespace {
 
 constexpr std::uint32_t kLandingSerial = 0x4C414E44;
 
-// `seconds` of noise in two channels at 44.1 kHz, a page for each packet, as the encoder
-// writes it (some 16 KB a second, packets of 300 to 400 bytes).
-std::vector<StreamPacket> NoisePackets(double seconds, std::uint32_t serial) {
-    std::vector<std::vector<float>> noise(2, std::vector<float>(static_cast<std::size_t>(seconds * 44100)));
+// `seconds` of noise in two channels at `rate` Hz, a page for each packet, as the encoder
+// writes it (at 44.1 kHz some 16 KB a second, packets of 300 to 400 bytes).
+std::vector<StreamPacket> NoisePackets(double seconds, std::uint32_t serial, int rate = 44100) {
+    std::vector<std::vector<float>> noise(2, std::vector<float>(static_cast<std::size_t>(seconds * rate)));
     std::uint32_t state = 1;
     for (auto& channel : noise) {
         for (float& sample : channel) {
@@ -37,7 +37,7 @@ std::vector<StreamPacket> NoisePackets(double seconds, std::uint32_t serial) {
             sample = 0.8f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
         }
     }
-    return PacketsOf(EncodeOggVorbis(noise, {44100, 0.4f, static_cast<int>(serial), 1}));
+    return PacketsOf(EncodeOggVorbis(noise, {rate, 0.4f, static_cast<int>(serial), 1}));
 }
 
 // The identification header alone on the first page, the comment and setup headers on the
@@ -92,6 +92,27 @@ Bytes ContinuedPagesAfterTheHeaders(std::int64_t first_granule) {
                        {sixth + 1}});
 }
 
+// Four seconds of noise at 96 kHz, four packets a page, with no granule position on any data
+// page but the last, which holds the last packet alone, with the granule position of the
+// packet before it (the last packet's samples all trimmed); and before that last page a copy
+// of the stream's first page, a BOS page of its own stream. The library's open stops counting
+// the link's first samples at a BOS page: here it has counted every packet but the last, as
+// many samples as the last granule position, and takes the link's PCM length as 0.
+Bytes ABosPageOfItsOwnBeforeTheOnlyGranule() {
+    const std::vector<StreamPacket> packets = NoisePackets(4, kLandingSerial, 96000);
+    if (packets.size() < 8) return {};
+    std::vector<PageStart> pages = PagesOfFour(packets, 3);
+    while (pages.size() > 2 && pages.back().value >= FirstLacingValueOf(packets, packets.size() - 1)) pages.pop_back();
+    for (std::size_t page = 2; page < pages.size(); ++page) pages[page].granule = -1;
+    pages.push_back({FirstLacingValueOf(packets, packets.size() - 1), packets[packets.size() - 2].granule});
+    Bytes file = OggPagesOf(kLandingSerial, packets, pages);
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    if (starts.size() < 4) return {};
+    const Bytes first(file.begin(), file.begin() + static_cast<long>(starts[1]));
+    file.insert(file.begin() + static_cast<long>(starts.back()), first.begin(), first.end());
+    return file;
+}
+
 struct LandingCase {
     const char* name;
     Bytes (*file)();
@@ -114,6 +135,7 @@ const LandingCase kLandingCases[] = {
     {"HeadersOnTwoPagesAndThenAPageOfNoPacketsEnd", [] { return HeadersOnTheFirstPage(false); }, true},
     {"AGranuleOfMinus2BeforeAPageOfNoPacketsOfItsOwn", [] { return ContinuedPagesAfterTheHeaders(-2); }, false},
     {"AGranuleOf0BeforeAPageOfNoPacketsOfItsOwn", [] { return ContinuedPagesAfterTheHeaders(0); }, true},
+    {"ABosPageOfItsOwnStreamBeforeTheOnlyGranule", &ABosPageOfItsOwnBeforeTheOnlyGranule, false},
 };
 
 void PrintTo(const LandingCase& c, std::ostream* out) { *out << c.name; }
@@ -125,17 +147,22 @@ TEST_P(SeekLanding, AFileWhoseSeekCannotEndIsRefused) {
     const Bytes file = c.file();
     ASSERT_FALSE(file.empty());
     constexpr int kOpened = 7;
-    const int status = ReadInAChild(file,
-                                    {{ReadFrom::kWhereItIs, 1000},
-                                     {ReadFrom::kStart, 1000},
-                                     {ReadFrom::kQuarter, 1000},
-                                     {ReadFrom::kMiddle, 1000},
-                                     {ReadFrom::kThreeQuarters, 1000},
-                                     {ReadFrom::kEnd, 1000}},
-                                    kOpened);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ", signal " : "")
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), c.opens ? kOpened : 0);
+    // Over a source whose seek refuses a position outside the data, as a file's does, and over
+    // one that takes it as the nearest end, as the engine's memory streams do.
+    for (const OggVorbisCallbacks* callbacks : {&kOggMemoryCallbacks, &kOggClampingCallbacks}) {
+        const char* const source = callbacks == &kOggMemoryCallbacks ? "refusing seek" : "clamping seek";
+        const int status = ReadInAChild(file,
+                                        {{ReadFrom::kWhereItIs, 1000},
+                                         {ReadFrom::kStart, 1000},
+                                         {ReadFrom::kQuarter, 1000},
+                                         {ReadFrom::kMiddle, 1000},
+                                         {ReadFrom::kThreeQuarters, 1000},
+                                         {ReadFrom::kEnd, 1000}},
+                                        kOpened, *callbacks);
+        ASSERT_TRUE(WIFEXITED(status)) << source << ": status " << status << (WIFSIGNALED(status) ? ", signal " : "")
+                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.opens ? kOpened : 0) << source;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SeekLanding, ::testing::ValuesIn(kLandingCases),
