@@ -134,8 +134,9 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // packets would make the decoder take more than 16 MiB of heap for one link, or 64 MiB for
 // all the links of a chained file, besides the open file's own buffers (an encoder's take
 // about 0.1 MiB a link; a comment header about twice its size, so one tag may be of up to
-// 7.77 MiB, and many small ones of less in all; an audio packet three times its size, so one
-// of more than about 5.1 MiB is refused). The load decodes on
+// 7.77 MiB, and many small ones of less in all; an audio packet counts three times its size,
+// as the decoder takes about that for a link's first one and about twice for the others, so
+// one of more than about 5.1 MiB is refused). The load decodes on
 // the calling thread, which needs 2 MiB of stack or more (the decoder's set-up may take
 // 800 KiB of it, and the open of a chained file about 320 bytes a link, at most 1.7 MiB
 // within those 64 MiB): a process's main thread has that, and so does a thread started with

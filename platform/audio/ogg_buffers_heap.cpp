@@ -12,8 +12,8 @@ namespace {
 // A libogg stream state's first sizes.
 constexpr std::uint64_t kFirstBytes = 16 * 1024, kFirstSegments = 1024;
 
-// libvorbisfile's reads into its page buffer, and the room the buffer makes beyond a read.
-constexpr std::uint64_t kReadBytes = 2048, kSyncSlack = 4096;
+// The room the page buffer makes beyond a read.
+constexpr std::uint64_t kSyncSlack = 4096;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
     // and a 64-bit granule position each).
     const std::uint64_t stream = HeapBlock(kFirstBytes) + HeapBlock(4 * kFirstSegments) + HeapBlock(8 * kFirstSegments);
     // The file's stream and a seek's working stream, and the page buffer.
-    return 2 * stream + HeapBlock(largest_page + kReadBytes + kSyncSlack);
+    return 2 * stream + HeapBlock(largest_page + kVorbisFileReadBytes + kSyncSlack);
 }
 
 std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
@@ -41,7 +41,7 @@ std::uint64_t OggStreamMove(std::uint64_t held_bytes, std::uint64_t segments_nee
 }
 
 std::uint64_t OggSyncMove(std::uint64_t largest_page) {
-    return largest_page > kSyncSlack ? HeapBlock(largest_page + kReadBytes - 1) : 0;
+    return largest_page > kSyncSlack ? HeapBlock(largest_page + kVorbisFileReadBytes - 1) : 0;
 }
 
 }  // namespace audio

@@ -7,6 +7,9 @@
 
 namespace audio {
 
+// The bytes libvorbisfile reads into its page buffer at a time.
+inline constexpr std::uint64_t kVorbisFileReadBytes = 2048;
+
 // The heap libvorbisfile and libogg take for an open file whatever its headers: its libogg
 // stream and a seek's working stream at their first sizes (16 KiB of bytes and 1,024 lacing
 // values each), and its page buffer, which grows to hold the largest page (`largest_page`

@@ -41,8 +41,9 @@ struct VorbisLinkMemory {
     std::uint64_t decoding = 0;
     // Heap of libvorbisfile's libogg stream states grown past their first sizes to hold the
     // link's packets (OggStreamGrowth): its stream, kept at its largest until the file is
-    // closed, and a seek's working stream. The file has one of each for all its links, so a
-    // file counts the most of any link.
+    // closed, and a seek's working stream. The file has one stream for all its links, grown
+    // to the most any of them asks, and a working stream for the link sought beside it (a
+    // file's count: vorbis_setup_check.cpp).
     std::uint64_t stream = 0;
     // The most stack the set-up takes beyond the library's own frames (the largest book's
     // table of its used entries).

@@ -45,6 +45,10 @@ public:
     bool SeekableLength() const { return length_.Seekable(); }
     // The heap the library takes for the link's headers and the pages taken so far.
     VorbisLinkMemory Memory() const;
+    // What the link's pages taken so far ask of the library's libogg stream and of a seek's
+    // working stream (see VorbisPacketWalk).
+    const OggStreamFill& StreamFill() const { return walk_.StreamFill(); }
+    const OggStreamFill& SeekFill() const { return walk_.SeekFill(); }
     // See LinkPageRules.
     bool OneStream() const { return page_rules_.OneStream(); }
     bool InFirstPages() const { return page_rules_.InFirstPages(); }

@@ -30,8 +30,8 @@ void LinkHeap::PageRead(std::uint64_t bytes, bool in_headers, std::uint64_t held
 VorbisLinkMemory LinkHeap::Memory(const VorbisLinkMemory& counted) const {
     VorbisLinkMemory memory = counted;
     const std::uint64_t all = memory.kept + memory.decoding + memory.stream;
-    constexpr std::uint64_t kPageBufferRead = 2048;
-    const std::uint64_t data_page_moved = data_page_ + kPageBufferRead > header_page_ ? OggSyncMove(data_page_) : 0;
+    const std::uint64_t data_page_moved =
+        data_page_ + kVorbisFileReadBytes > header_page_ ? OggSyncMove(data_page_) : 0;
     memory.moved = std::max({moved_, data_page_moved, header_move_peak_ > all ? header_move_peak_ - all : 0});
     return memory;
 }

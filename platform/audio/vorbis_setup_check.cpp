@@ -20,25 +20,42 @@ namespace audio {
 namespace {
 
 // The heap the library keeps for the headers of all of a file's links, with the most that one
-// link's decoder and the file's libogg streams take besides, and the open file's own (its page
-// buffer holds the largest page of those `pages` found): at most kMostFileHeap. One growing
-// block at a time is left for a moment beside the rest (VorbisLinkMemory::moved).
+// link's decoder takes besides, its libogg streams, and the open file's own (its page buffer
+// holds the largest page of those `pages` found): at most kMostFileHeap. The library keeps one
+// stream for the whole file, which a new link's reset empties but does not shrink: it grows to
+// the most any link's pages ask of it (no more than the largest bytes and lacing values any
+// link holds at once, with the largest page besides: OggStreamGrowth), and a seek's working
+// stream, made afresh for each seek, takes what the sought link's pages ask of it beside that.
+// One growing block at a time is left for a moment beside the rest (VorbisLinkMemory::moved).
 class FileHeap {
 public:
-    bool Add(const VorbisLinkMemory& link, const OggPageReader& pages) {
-        kept_ += link.kept;
-        decoding_ = std::max(decoding_, link.decoding);
-        stream_ = std::max(stream_, link.stream);
-        moved_ = std::max(moved_, link.moved);
+    // Pages read with none of their links' heap (the headers the library's open reads itself).
+    bool AddPages(const OggPageReader& pages) {
         largest_page_ = std::max(largest_page_, static_cast<std::uint64_t>(pages.LargestPage()));
         return Total() <= kMostFileHeap;
     }
-    std::uint64_t Total() const { return VorbisOpenFileHeap(largest_page_) + kept_ + decoding_ + stream_ + moved_; }
+    bool AddLink(const VorbisLinkCheck& link, const OggPageReader& pages) {
+        const VorbisLinkMemory memory = link.Memory();
+        kept_ += memory.kept;
+        decoding_ = std::max(decoding_, memory.decoding);
+        const OggStreamFill& fill = link.StreamFill();
+        stream_fill_ = {std::max(stream_fill_.bytes, fill.bytes), std::max(stream_fill_.segments, fill.segments),
+                        std::max(stream_fill_.page_bytes, fill.page_bytes),
+                        std::max(stream_fill_.page_segments, fill.page_segments)};
+        seek_stream_ = std::max(seek_stream_, OggStreamGrowth(link.SeekFill()));
+        moved_ = std::max(moved_, memory.moved);
+        return AddPages(pages);
+    }
+    std::uint64_t Total() const {
+        return VorbisOpenFileHeap(largest_page_) + kept_ + decoding_ + OggStreamGrowth(stream_fill_) + seek_stream_ +
+               moved_;
+    }
 
 private:
     std::uint64_t kept_ = 0;
     std::uint64_t decoding_ = 0;
-    std::uint64_t stream_ = 0;
+    OggStreamFill stream_fill_;
+    std::uint64_t seek_stream_ = 0;
     std::uint64_t moved_ = 0;
     std::uint64_t largest_page_ = 0;
 };
@@ -67,7 +84,7 @@ bool OneLinksPagesDecodable(OggPageReader* pages, VorbisLinkCheck* link, FileHea
         if (BytesSkippedBetweenPages(true, skipped)) return false;
         if (!link->Take(&page)) return false;
     }
-    return link->SeekableLength() && heap->Add(link->Memory(), *pages) && pages->AtEnd();
+    return link->SeekableLength() && heap->AddLink(*link, *pages) && pages->AtEnd();
 }
 
 // The walk over the pages from the source's position to the end of its data; a BOS page of a
@@ -94,7 +111,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeap
             if (!checked && !link->Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
             if ((links > 1 && !link->Positioned()) || !link->SeekableLength()) return false;
-            if (!heap->Add(link->Memory(), *pages)) return false;
+            if (!heap->AddLink(*link, *pages)) return false;
             link.emplace(checked_pairs);
             ++links;
             checked = false;
@@ -108,7 +125,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeap
         }
     }
     if (!checked && !link->Decodable()) return false;
-    if (!link->SeekableLength() || !heap->Add(link->Memory(), *pages)) return false;
+    if (!link->SeekableLength() || !heap->AddLink(*link, *pages)) return false;
     return !damaged && pages->AtEnd();
 }
 
@@ -170,7 +187,7 @@ bool VorbisStreamDecodable(void* source, const OggVorbisCallbacks& callbacks, st
         if (one_link) {
             OggPageReader rest(source, callbacks);
             decodable = callbacks.seek(source, back + pages.Consumed(), SEEK_SET) == 0 &&
-                        heap.Add({}, pages) && OneLinksPagesDecodable(&rest, &first, &heap);
+                        heap.AddPages(pages) && OneLinksPagesDecodable(&rest, &first, &heap);
         } else if (found != FirstLink::kRefused && callbacks.seek(source, back, SEEK_SET) == 0) {
             // The links of one encoder repeat the identification and setup headers byte for
             // byte: a pair already read in this stream is not read again.

@@ -23,11 +23,16 @@ inline constexpr std::uint32_t kMostCodebookEntries = 65536;
 inline constexpr std::uint64_t kMostSetupEntries = 262144;
 inline constexpr std::uint64_t kMostSetupValues = 1048576;
 
-// True where libvorbisfile can open, read and seek the source without crashing, hanging, or
-// taking more than kMostLinkHeap for a link and kMostFileHeap for the file. The source is
-// put back where it was; false where it cannot be, or where the callbacks have no seek or
-// tell. Where true and `counted_heap` is given, the heap counted for the whole file (the
-// figure held to kMostFileHeap) is put there.
+// True where libvorbisfile can open the source, read it and seek it by PCM frame (ov_pcm_seek,
+// the platform reader's only seek) without crashing, hanging, or taking more than
+// kMostLinkHeap for a link and kMostFileHeap for the file. A byte seek (ov_raw_seek) to a
+// position among a link's data pages is held too: the open ends with one, and a seek by frame
+// reads on from such positions and makes such seeks. One that lands on a header's page, or
+// past the stream's last page, is not (the engine never makes one): such a seek takes that
+// header in again beside everything else, and a file of large tags would be refused for it.
+// The source is put back where it was; false where it cannot be, or where the callbacks have
+// no seek or tell. Where true and `counted_heap` is given, the heap counted for the whole
+// file (the figure held to kMostFileHeap) is put there.
 //
 // Refused, each rule with its reason where it is coded:
 // - no page that starts within 64 KiB of the source's position (vorbis_setup_check.cpp);

@@ -45,23 +45,39 @@ namespace {
 constexpr std::uint64_t kCountOverPeakNumerator = 5;
 constexpr std::uint64_t kCountOverPeakDenominator = 4;
 
-// Seeks to each quarter of the file's frames and then of its bytes (ov_raw_seek, which takes
-// the pages from there into a working stream of its own until a packet ends on a page with a
-// granule position), reading on 4 reads after each; false where a seek or a read fails.
+// Seeks to each quarter of the file's frames, as the engine seeks, then to each quarter of its
+// bytes and to the start of each link's data (ov_raw_seek, which takes the pages from there
+// into a working stream of its own until a packet ends on a page with a granule position, as
+// the seeks by frame do where the page they find gives no packet, and as the open does on its
+// first link), reading on 4 reads after each; false where a seek or a read fails. A byte
+// quarter that falls among a link's header pages is moved on to the link's data: the seeks by
+// frame land on a link's data pages only, and so do the byte seeks they make (a byte seek onto
+// a header's first page would take the header in again).
 bool SeekThroughTheQuarters(OggVorbis_File* vorbis_file, std::vector<char>* pcm) {
     const std::int64_t frames = ov_pcm_total(vorbis_file, -1);
     const std::int64_t bytes = ov_raw_total(vorbis_file, -1);
     if (frames < 0 || bytes < 0) return false;
-    for (const bool raw : {false, true}) {
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            const int sought = raw ? ov_raw_seek(vorbis_file, bytes * quarter / 4)
-                                   : ov_pcm_seek(vorbis_file, frames * quarter / 4);
-            if (sought != 0) return false;
-            int link = 0;
-            for (int reads = 0; reads < 4; ++reads) {
-                if (ov_read(vorbis_file, pcm->data(), static_cast<int>(pcm->size()), 0, 2, 1, &link) < 0) return false;
-            }
+    std::vector<std::int64_t> byte_seeks;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        std::int64_t at = bytes * quarter / 4;
+        for (int link = 0; link < vorbis_file->links; ++link) {
+            if (at >= vorbis_file->offsets[link] && at < vorbis_file->dataoffsets[link]) at = vorbis_file->dataoffsets[link];
         }
+        byte_seeks.push_back(at);
+    }
+    for (int link = 0; link < vorbis_file->links; ++link) byte_seeks.push_back(vorbis_file->dataoffsets[link]);
+    const auto read_on = [&] {
+        int link = 0;
+        for (int reads = 0; reads < 4; ++reads) {
+            if (ov_read(vorbis_file, pcm->data(), static_cast<int>(pcm->size()), 0, 2, 1, &link) < 0) return false;
+        }
+        return true;
+    };
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        if (ov_pcm_seek(vorbis_file, frames * quarter / 4) != 0 || !read_on()) return false;
+    }
+    for (const std::int64_t at : byte_seeks) {
+        if (ov_raw_seek(vorbis_file, at) != 0 || !read_on()) return false;
     }
     return true;
 }
@@ -144,6 +160,48 @@ Bytes StereoSecondWithItsFirstAudioPacketPadded(std::size_t pad) {
 }
 Bytes AnAudioPacketOf1MiB() { return StereoSecondWithItsFirstAudioPacketPadded(std::size_t{1} << 20); }
 
+// ---- chains of two links -------------------------------------------------------------------
+// The library keeps one libogg stream for all of a file's links, grown to the most any link
+// asked of it, and makes a seek's working stream afresh beside it: one link's large item
+// stands beside another's as the file is opened, read and sought. Each link is the tone, with
+// one item or none, under a serial number of its own.
+enum class LinkItem { kNone, kAudioPacket, kSetupPad, kComment };
+
+// The item over pages of 255 lacing values (some 64 KiB).
+Bytes ToneWith(LinkItem item, std::size_t bytes) {
+    constexpr long kPageBytes = 255 * 255;
+    const Bytes tone = HeapCaseTone();
+    std::optional<Headers> headers = ReadHeaders(tone);
+    if (!headers) return {};
+    switch (item) {
+        case LinkItem::kAudioPacket:
+            return WithFirstAudioPacketPadded(tone, bytes, 255);
+        case LinkItem::kSetupPad:
+            headers->setup.resize(headers->setup.size() + bytes, 0);
+            return FileWithHeadersInPages(tone, *headers, kPageBytes);
+        case LinkItem::kComment:
+            headers->comment = CommentHeader(9, 1, static_cast<std::uint32_t>(bytes));
+            return FileWithHeadersInPages(tone, *headers, kPageBytes);
+        case LinkItem::kNone:
+            break;
+    }
+    return tone;
+}
+
+// The links one after another, link n under the serial number 0x434841 << 8 | n.
+Bytes ChainOf(const std::vector<Bytes>& links) {
+    Bytes out;
+    for (std::size_t n = 0; n < links.size(); ++n) {
+        if (links[n].empty()) return {};
+        const std::size_t start = out.size();
+        out.insert(out.end(), links[n].begin(), links[n].end());
+        for (std::size_t at = start; at < out.size(); at += OggPageBytes(out, at)) {
+            SetOggSerial(out, at, 0x43484100u + static_cast<std::uint32_t>(n));
+        }
+    }
+    return out;
+}
+
 // ---- streams made whole -------------------------------------------------------------------
 // The encoder writes no floor of type 0, and its packets use only its own floors and a few
 // residues: these streams are made whole, with little besides the item. Mono at 8 kHz; one
@@ -166,6 +224,7 @@ struct MadeStreamShape {
     int audio_packets = 0;  // one more than the modes, where 0
     int audio_bytes = 0;    // each audio packet made this long with zero bytes, where not 0
     int middle_bytes = 0;   // and those of the middle page (of 16 packets) this long
+    int setup_pad = 0;      // zero bytes after the setup header's framing bit
 };
 
 constexpr int kMadeStreamSerial = 0x4d414445;
@@ -256,7 +315,9 @@ Bytes MadeStream(const MadeStreamShape& shape) {
         }
     };
     const Bytes comment = CommentHeader(9, shape.comment_bytes != 0 ? 1 : 0, static_cast<std::uint32_t>(shape.comment_bytes));
-    const Bytes headers[3] = {MadeIdentification(shape), comment, MadeSetup(shape)};
+    Bytes setup = MadeSetup(shape);
+    setup.resize(setup.size() + static_cast<std::size_t>(shape.setup_pad), 0);
+    const Bytes headers[3] = {MadeIdentification(shape), comment, setup};
     for (int i = 0; i < 3; ++i) {
         ogg_packet packet = HeaderPacket(headers[i], i);
         ogg_stream_packetin(&stream, &packet);
@@ -369,6 +430,169 @@ TEST_P(LibraryHeap, TheCheckCountsThePeakAndAtMostAQuarterMore) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LibraryHeap, ::testing::ValuesIn(kLibraryHeapCases),
                          [](const ::testing::TestParamInfo<LibraryHeapCase>& info) { return std::string(info.param.name); });
+
+// The open file's page buffer grows when a read of 2 KiB would not fit beside the part of a
+// page it holds. Here the buffer holds 12,230 bytes once the headers are read (the page of
+// the comment and setup headers, 12,230 bytes after a first page of 58, ends with the open's
+// sixth read, two reads after the buffer last grew), and a data page of `middle` bytes a
+// packet, four packets a page, comes more than 64 KiB from the end.
+Bytes PageBufferCase(int middle) { return MadeStream({1, 1, 1, 1, 6, 6, 0, 700, 200, middle, 12069}); }
+
+struct PageAt {
+    std::size_t start = 0;
+    std::size_t bytes = 0;
+};
+
+// The largest data page (after the first two).
+PageAt LargestDataPage(const Bytes& file) {
+    PageAt largest;
+    const std::vector<std::size_t> starts = OggPageStarts(file);
+    for (std::size_t i = 2; i < starts.size(); ++i) {
+        if (OggPageBytes(file, starts[i]) > largest.bytes) largest = {starts[i], OggPageBytes(file, starts[i])};
+    }
+    return largest;
+}
+
+// The library opens `file` and reads it through, then seeks by bytes to each of `positions`
+// in turn, reading on 4 reads after each, until its page buffer grows. The most heap in use
+// at once over it all, and whether the buffer grew at a seek.
+struct PageBufferRun {
+    std::int64_t peak = 0;
+    bool grew_at_a_seek = false;
+};
+
+PageBufferRun SeekUntilThePageBufferGrows(const Bytes& file, const std::vector<std::size_t>& positions) {
+    OggMemorySource source{&file, 0};
+    const ov_callbacks callbacks{&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
+    std::vector<char> pcm(65536);
+    PageBufferRun run;
+    ResetHeapPeak();
+    auto* vorbis_file = new OggVorbis_File;
+    if (ov_open_callbacks(&source, vorbis_file, nullptr, 0, callbacks) != 0) {
+        delete vorbis_file;
+        return run;
+    }
+    int link = 0;
+    while (ov_read(vorbis_file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &link) > 0) {
+    }
+    const int read_through = vorbis_file->oy.storage;
+    for (const std::size_t at : positions) {
+        if (ov_raw_seek(vorbis_file, static_cast<ogg_int64_t>(at)) != 0) break;
+        for (int reads = 0; reads < 4; ++reads) ov_read(vorbis_file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &link);
+        run.grew_at_a_seek = vorbis_file->oy.storage != read_through;
+        if (run.grew_at_a_seek) break;
+    }
+    run.peak = HeapPeakSinceReset();
+    ov_clear(vorbis_file);
+    delete vorbis_file;
+    return run;
+}
+
+// A data page of 10,471 bytes, within a read of the header page, makes the buffer grow where a
+// seek lands 2,047 bytes before it (the last read of the page then brings one byte of it):
+// the old block and the new stand beside everything the library holds. The check counts that
+// moment. A data page of 10,067 bytes, more than a read below the header page, never makes it
+// grow, wherever a seek lands in the 2 KiB before it (so wherever its reads start): the check
+// need not count it.
+TEST(PageBufferGrowth, ADataPageWithinAReadOfTheHeaderPageIsCountedAndOneBelowNeverGrowsIt) {
+    const Bytes within = PageBufferCase(2600);
+    const PageAt page = LargestDataPage(within);
+    ASSERT_EQ(OggPageBytes(within, OggPageStarts(within)[1]), 12230u);
+    ASSERT_EQ(page.bytes, 10471u);
+    const PageBufferRun grown = SeekUntilThePageBufferGrows(within, {page.start - 2047});
+    ASSERT_TRUE(grown.grew_at_a_seek);
+    const std::optional<std::uint64_t> counted = CheckCount(within);
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_GE(*counted, static_cast<std::uint64_t>(grown.peak)) << "peak " << grown.peak;
+
+    const Bytes below = PageBufferCase(2500);
+    const PageAt lower = LargestDataPage(below);
+    ASSERT_EQ(lower.bytes, 10067u);
+    std::vector<std::size_t> every_start;
+    for (std::size_t at = lower.start - 2047; at <= lower.start; ++at) every_start.push_back(at);
+    EXPECT_FALSE(SeekUntilThePageBufferGrows(below, every_start).grew_at_a_seek);
+}
+
+// Chains of two links, each with a large item: the check's count is at least the library's
+// peak. A seek's working stream that takes one link's audio packet stands beside the library's
+// stream grown to another link's larger comment or setup header, in either order. (The count
+// may run further above the peak than for one link: a link's growing stream is counted as
+// leaving its old block beside every link's heap, though the library's stream, grown by an
+// earlier link, may not grow again.)
+struct ChainHeapCase {
+    const char* name;
+    LinkItem first;
+    std::size_t first_bytes;
+    LinkItem second;
+    std::size_t second_bytes;
+};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+const ChainHeapCase kChainHeapCases[] = {
+    {"AnAudioPacketOf1MiBThenACommentOf3MiB", LinkItem::kAudioPacket, kMiB, LinkItem::kComment, 3 * kMiB},
+    {"ACommentOf3MiBThenAnAudioPacketOf1MiB", LinkItem::kComment, 3 * kMiB, LinkItem::kAudioPacket, kMiB},
+    {"AnAudioPacketOf1MiBThenASetupPadOf3MiB", LinkItem::kAudioPacket, kMiB, LinkItem::kSetupPad, 3 * kMiB},
+    {"ASetupPadOf3MiBThenAnAudioPacketOf1MiB", LinkItem::kSetupPad, 3 * kMiB, LinkItem::kAudioPacket, kMiB},
+    {"ACommentOf1MiBThenAnAudioPacketOf3MiB", LinkItem::kComment, kMiB, LinkItem::kAudioPacket, 3 * kMiB},
+    {"AnAudioPacketOf3MiBThenACommentOf1MiB", LinkItem::kAudioPacket, 3 * kMiB, LinkItem::kComment, kMiB},
+    {"ASetupPadOf2MiBThenACommentOf2MiB", LinkItem::kSetupPad, 2 * kMiB, LinkItem::kComment, 2 * kMiB},
+    {"TwoAudioPacketsOf2MiB", LinkItem::kAudioPacket, 2 * kMiB, LinkItem::kAudioPacket, 2 * kMiB},
+};
+
+void PrintTo(const ChainHeapCase& c, std::ostream* out) { *out << c.name; }
+
+class ChainHeap : public ::testing::TestWithParam<ChainHeapCase> {};
+
+TEST_P(ChainHeap, TheCheckCountsThePeak) {
+    const ChainHeapCase& c = GetParam();
+    const Bytes file = ChainOf({ToneWith(c.first, c.first_bytes), ToneWith(c.second, c.second_bytes)});
+    ASSERT_FALSE(file.empty());
+    const std::optional<std::uint64_t> counted = CheckCount(file);
+    ASSERT_TRUE(counted.has_value()) << "the check refuses the file";
+    const std::optional<std::uint64_t> peak = LibraryPeakOfReadingThrough(file);
+    ASSERT_TRUE(peak.has_value()) << "the library does not read the file through";
+    const std::string figures = std::string(c.name) + ": peak " + std::to_string(*peak) + ", counted " +
+                                std::to_string(*counted);
+    std::cout << figures << "\n";
+    RecordProperty("peak", std::to_string(*peak));
+    RecordProperty("counted", std::to_string(*counted));
+    EXPECT_GE(*counted, *peak) << figures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChainHeap, ::testing::ValuesIn(kChainHeapCases),
+                         [](const ::testing::TestParamInfo<ChainHeapCase>& info) { return std::string(info.param.name); });
+
+// Near the file's budget: a link whose first audio packet is 5.3 MB, one with a tag of 7.7 MB,
+// then `tags` links with a tag of 7.0 MB each, the items over pages of 255 lacing values. With
+// six, the library takes more than 64 MiB (a seek's working stream holding the packet beside
+// the library's stream grown to the largest tag): the check refuses the file, and so does the
+// engine's load. With five, the check passes it, counting at least the library's peak.
+Bytes ChainNearTheFileBudget(int tags) {
+    std::vector<Bytes> links = {ToneWith(LinkItem::kAudioPacket, 5300000), ToneWith(LinkItem::kComment, 7700000)};
+    for (int n = 0; n < tags; ++n) links.push_back(ToneWith(LinkItem::kComment, 7000000));
+    return ChainOf(links);
+}
+
+TEST(ChainNearTheFileBudget, APeakPast64MiBIsRefusedAndOneWithinIsCounted) {
+    constexpr std::uint64_t kFileBudget = std::uint64_t{64} << 20;
+    const Bytes refused = ChainNearTheFileBudget(6);
+    ASSERT_FALSE(refused.empty());
+    const std::optional<std::uint64_t> refused_peak = LibraryPeakOfReadingThrough(refused);
+    ASSERT_TRUE(refused_peak.has_value());
+    std::cout << "six tags: peak " << *refused_peak << "\n";
+    EXPECT_GT(*refused_peak, kFileBudget);
+    EXPECT_EQ(CheckCount(refused), std::nullopt);
+    EXPECT_EQ(LoadOnceInAChild(refused), "-1");
+    const Bytes passed = ChainNearTheFileBudget(5);
+    const std::optional<std::uint64_t> counted = CheckCount(passed);
+    ASSERT_TRUE(counted.has_value());
+    const std::optional<std::uint64_t> peak = LibraryPeakOfReadingThrough(passed);
+    ASSERT_TRUE(peak.has_value());
+    std::cout << "five tags: peak " << *peak << ", counted " << *counted << "\n";
+    EXPECT_GE(*counted, *peak);
+    EXPECT_LE(*counted, kFileBudget);
+}
 
 // An audio packet of 7,700 KiB over pages of 4 KiB: the library's stream grows to hold it
 // whole, and so does the working stream of a seek that lands on its pages, beside it, each
