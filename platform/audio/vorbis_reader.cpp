@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/audio/vorbis_bounded_source.h"
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 
 struct OggVorbisReader {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/ogg_buffers_heap.h"
-#include "platform/audio/vorbis_comment_reading.h"
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/vorbis_comment_reading.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"

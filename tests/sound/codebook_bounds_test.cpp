@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/include/vomur.h"
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"

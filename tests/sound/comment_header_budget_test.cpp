@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/vorbis_comment_reading.h"
+#include "platform/audio/vorbis_check/vorbis_comment_reading.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"

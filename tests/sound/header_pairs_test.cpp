@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/read_in_child.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "tests/sound/audio_packet_fixture.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"

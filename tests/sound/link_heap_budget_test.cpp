@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/ogg_buffers_heap.h"
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/sound/setup_header_fixture.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/sound_fixture.h"
 #include "tools/assetgen/ogg_file.h"

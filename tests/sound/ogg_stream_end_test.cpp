@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/include/vomur.h"
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/child_under_x.h"

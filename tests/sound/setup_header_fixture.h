@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/heap_in_use.h"

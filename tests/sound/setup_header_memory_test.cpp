@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/vorbis_comment_reading.h"
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_comment_reading.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "platform/vorbis_file.h"
 #include "tests/sound/load_in_child.h"
 #include "tests/sound/ogg_fixture.h"

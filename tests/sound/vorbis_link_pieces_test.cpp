@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/vorbis_audio_packet_check.h"
-#include "platform/audio/vorbis_link_heap.h"
-#include "platform/audio/vorbis_pcm_length.h"
-#include "platform/audio/vorbis_seek_start.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packet_check.h"
+#include "platform/audio/vorbis_check/vorbis_link_heap.h"
+#include "platform/audio/vorbis_check/vorbis_pcm_length.h"
+#include "platform/audio/vorbis_check/vorbis_seek_start.h"
 
 namespace sound_test {
 namespace {

@@ -1,10 +1,10 @@
 // The fields of a setup header's floors (types 0 and 1), residues (types 0, 1 and 2),
 // mappings (type 0) and modes, read with libvorbis's checks.
-#include "platform/audio/vorbis_setup_parts.h"
+#include "platform/audio/vorbis_check/vorbis_setup_parts.h"
 
 #include <algorithm>
 
-#include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_check/heap_block.h"
 
 namespace audio {
 namespace {

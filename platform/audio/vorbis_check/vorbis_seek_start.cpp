@@ -1,4 +1,4 @@
-#include "platform/audio/vorbis_seek_start.h"
+#include "platform/audio/vorbis_check/vorbis_seek_start.h"
 
 namespace audio {
 namespace {

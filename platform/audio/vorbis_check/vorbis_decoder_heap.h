@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packets.h"
 
 namespace audio {
 

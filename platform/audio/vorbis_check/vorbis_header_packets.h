@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/audio/vorbis_audio_packets.h"
-#include "platform/audio/vorbis_comment_reading.h"
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_setup_header_check.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_check/vorbis_comment_reading.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_setup_header_check.h"
 
 namespace audio {
 

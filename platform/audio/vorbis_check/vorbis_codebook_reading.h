@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_packet_bits.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_packet_bits.h"
 
 namespace audio {
 

@@ -2,7 +2,7 @@
 // the library takes the source as that one link, the rest of its pages as that link's, or
 // else every page, link by link, each link checked (VorbisLinkCheck) and all the links' heap
 // held to kMostFileHeap.
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_check.h"
 
 #include <ogg/ogg.h>
 
@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/audio/ogg_buffers_heap.h"
-#include "platform/audio/ogg_page_reader.h"
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_link_check.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/ogg_page_reader.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_link_check.h"
 
 namespace audio {
 namespace {

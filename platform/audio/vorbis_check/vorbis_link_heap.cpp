@@ -1,8 +1,8 @@
-#include "platform/audio/vorbis_link_heap.h"
+#include "platform/audio/vorbis_check/vorbis_link_heap.h"
 
 #include <algorithm>
 
-#include "platform/audio/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
 
 namespace audio {
 

@@ -1,10 +1,10 @@
-#include "platform/audio/vorbis_link_check.h"
+#include "platform/audio/vorbis_check/vorbis_link_check.h"
 
 #include <algorithm>
 
-#include "platform/audio/ogg_buffers_heap.h"
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/vorbis_check_bounds.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
 
 namespace audio {
 

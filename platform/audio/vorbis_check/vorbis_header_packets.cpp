@@ -1,4 +1,4 @@
-#include "platform/audio/vorbis_header_packets.h"
+#include "platform/audio/vorbis_check/vorbis_header_packets.h"
 
 namespace audio {
 namespace {

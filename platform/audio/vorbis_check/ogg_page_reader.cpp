@@ -1,4 +1,4 @@
-#include "platform/audio/ogg_page_reader.h"
+#include "platform/audio/vorbis_check/ogg_page_reader.h"
 
 #include <algorithm>
 #include <cstdio>

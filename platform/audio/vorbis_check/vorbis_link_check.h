@@ -13,13 +13,13 @@
 
 #include <cstdint>
 
-#include "platform/audio/vorbis_audio_packet_check.h"
-#include "platform/audio/vorbis_header_packets.h"
-#include "platform/audio/vorbis_link_heap.h"
-#include "platform/audio/vorbis_link_page_rules.h"
-#include "platform/audio/vorbis_packet_walk.h"
-#include "platform/audio/vorbis_pcm_length.h"
-#include "platform/audio/vorbis_seek_start.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packet_check.h"
+#include "platform/audio/vorbis_check/vorbis_header_packets.h"
+#include "platform/audio/vorbis_check/vorbis_link_heap.h"
+#include "platform/audio/vorbis_check/vorbis_link_page_rules.h"
+#include "platform/audio/vorbis_check/vorbis_packet_walk.h"
+#include "platform/audio/vorbis_check/vorbis_pcm_length.h"
+#include "platform/audio/vorbis_check/vorbis_seek_start.h"
 
 namespace audio {
 

@@ -1,5 +1,5 @@
 // libogg's ogg_stream_pagein, followed on the lacing values alone.
-#include "platform/audio/vorbis_packet_walk.h"
+#include "platform/audio/vorbis_check/vorbis_packet_walk.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The comment header's fields, one after another as its bytes come: the signature, the vendor
 // string's length and bytes, the comments' count, each comment's length and bytes, and the
 // framing bit.
-#include "platform/audio/vorbis_comment_reading.h"
+#include "platform/audio/vorbis_check/vorbis_comment_reading.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_check/heap_block.h"
 
 namespace audio {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio/vorbis_audio_packets.h"
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
 
 namespace audio {
 
@@ -23,7 +23,7 @@ struct SetupFacts {
 // Whether libvorbis takes `setup` for a stream of `shape` and can decode with it: the library
 // reads it (one its reader refuses is refused too: the reader allocates every codebook
 // before the part it refuses, some 8 MiB for the books the bounds let through), its
-// codebooks are within the bounds (vorbis_setup_check.h), each of dimension 1 or more and of
+// codebooks are within the bounds (vorbis_check_bounds.h), each of dimension 1 or more and of
 // code lengths that make a complete prefix code, and the heap it makes the library take is
 // within a link's. What it found into `facts`; a setup header that passed lately (the same
 // bytes, for the same shape) is not read again. Checks on several threads may run at once.

@@ -4,17 +4,17 @@
 // placeholders, floors, residues, mappings and modes one after another, each part by its own
 // reader (vorbis_codebook_reading.h, vorbis_setup_parts.h), then the framing bit; and the
 // decoder's heap for what they ask of it (vorbis_decoder_heap.h).
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/audio/heap_block.h"
-#include "platform/audio/vorbis_codebook_reading.h"
-#include "platform/audio/vorbis_decoder_heap.h"
-#include "platform/audio/vorbis_packet_bits.h"
-#include "platform/audio/vorbis_setup_parts.h"
+#include "platform/audio/vorbis_check/heap_block.h"
+#include "platform/audio/vorbis_check/vorbis_codebook_reading.h"
+#include "platform/audio/vorbis_check/vorbis_decoder_heap.h"
+#include "platform/audio/vorbis_check/vorbis_packet_bits.h"
+#include "platform/audio/vorbis_check/vorbis_setup_parts.h"
 
 namespace audio {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/audio/vorbis_setup_header_check.h"
+#include "platform/audio/vorbis_check/vorbis_setup_header_check.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_check/vorbis_check_bounds.h"
 
 namespace audio {
 

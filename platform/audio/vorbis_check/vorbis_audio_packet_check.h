@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/audio/vorbis_audio_packets.h"
-#include "platform/audio/vorbis_pcm_length.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_check/vorbis_pcm_length.h"
 
 namespace audio {
 

@@ -1,11 +1,11 @@
 // The decoder's allocations, counted one by one as libvorbis's vorbis_synthesis_init (through
 // _vds_shared_init), the floors' and residues' look functions and the block's storage
 // (_vorbis_block_alloc) make them.
-#include "platform/audio/vorbis_decoder_heap.h"
+#include "platform/audio/vorbis_check/vorbis_decoder_heap.h"
 
 #include <algorithm>
 
-#include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_check/heap_block.h"
 
 namespace audio {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "platform/audio/vorbis_codebook_reading.h"
-#include "platform/audio/vorbis_decoder_heap.h"
-#include "platform/audio/vorbis_header_memory.h"
-#include "platform/audio/vorbis_packet_bits.h"
+#include "platform/audio/vorbis_check/vorbis_codebook_reading.h"
+#include "platform/audio/vorbis_check/vorbis_decoder_heap.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_packet_bits.h"
 
 namespace audio {
 

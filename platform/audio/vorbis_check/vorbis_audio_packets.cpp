@@ -1,10 +1,10 @@
 // An audio packet's first bits read as libvorbis's vorbis_packet_blocksize and its synthesis
 // read them: the type bit, then the mode, then (for a mode of long blocks) the window flags.
-#include "platform/audio/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packets.h"
 
 #include <algorithm>
 
-#include "platform/audio/vorbis_packet_bits.h"
+#include "platform/audio/vorbis_check/vorbis_packet_bits.h"
 
 namespace audio {
 namespace {

@@ -19,7 +19,7 @@ std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page);
 // What a Vorbis stream's pages ask of the library's libogg stream states, which hold the
 // packets being put together: the most bytes (and lacing values) one must hold at once while
 // the headers are read and the stream decoded, and while a seek looks for its page's packets
-// (a working stream of its own). See platform/audio/vorbis_packet_walk.h.
+// (a working stream of its own). See vorbis_packet_walk.h.
 struct OggStreamFill {
     std::uint64_t bytes = 0;           // the most bytes held at once
     std::uint64_t segments = 0;        // the most lacing values held at once

@@ -1,4 +1,4 @@
-#include "platform/audio/vorbis_pcm_length.h"
+#include "platform/audio/vorbis_check/vorbis_pcm_length.h"
 
 #include <algorithm>
 

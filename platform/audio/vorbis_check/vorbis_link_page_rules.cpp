@@ -1,4 +1,4 @@
-#include "platform/audio/vorbis_link_page_rules.h"
+#include "platform/audio/vorbis_check/vorbis_link_page_rules.h"
 
 #include <algorithm>
 

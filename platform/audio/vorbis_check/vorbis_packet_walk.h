@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/audio/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "platform/audio/vorbis_audio_packet_check.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packet_check.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/audio/vorbis_header_memory.h"
+#include "platform/audio/vorbis_check/vorbis_header_memory.h"
 
 namespace audio {
 

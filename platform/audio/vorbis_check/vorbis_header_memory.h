@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/audio/vorbis_audio_packets.h"
+#include "platform/audio/vorbis_check/vorbis_audio_packets.h"
 
 namespace audio {
 

@@ -1,11 +1,11 @@
 // A codebook's fields as vorbis_staticbook_unpack reads them: the sync pattern, dimensions
 // and entries, the code lengths (one by one, sparse or not, or in runs of ordered lengths),
 // and the lookup table. The heap its set-up takes for the book follows vorbis_book_init_decode.
-#include "platform/audio/vorbis_codebook_reading.h"
+#include "platform/audio/vorbis_check/vorbis_codebook_reading.h"
 
 #include <algorithm>
 
-#include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_check/heap_block.h"
 
 namespace audio {
 namespace {

@@ -1,10 +1,10 @@
 // libogg's stream states and page buffer, counted as libogg allocates and grows them
 // (ogg_stream_init and its _os_body_expand and _os_lacing_expand; ogg_sync_buffer).
-#include "platform/audio/ogg_buffers_heap.h"
+#include "platform/audio/vorbis_check/ogg_buffers_heap.h"
 
 #include <algorithm>
 
-#include "platform/audio/heap_block.h"
+#include "platform/audio/vorbis_check/heap_block.h"
 
 namespace audio {
 namespace {
