@@ -32,6 +32,9 @@ constexpr std::uint32_t kLeadBytes = kBytesPerSecond;  // kept written ahead of 
 // Wall time beyond the data ahead that counts as a cursor gone round the buffer unseen.
 constexpr std::uint32_t kSlackMs = 250;
 constexpr std::int64_t kUnitsPerSecond = 10000000;  // 100 ns
+// The most channels a track may have: all that libswresample mixes down to stereo (its
+// SWR_CH_MAX).
+constexpr int kMaxTrackChannels = 64;
 
 }  // namespace
 
@@ -257,7 +260,16 @@ bool OpenDecoder(MediaSound* s, const std::string& path) {
         Ffmpeg().avcodec_open2(s->codec, decoder, nullptr) < 0) {
         return false;
     }
-    if (s->codec->sample_rate <= 0 || s->codec->ch_layout.nb_channels <= 0) return false;
+    // A track is played only at a rate the engine plays sound at, and with no more channels
+    // than the resampler takes, both held before the resampler is made: the filter it makes
+    // grows with the rate the file states (1,000,000,000 would take over a gigabyte). The
+    // movie then plays without sound.
+    const int rate = s->codec->sample_rate;
+    const int channels = s->codec->ch_layout.nb_channels;
+    if (rate < static_cast<int>(kMinSoundRate) || rate > static_cast<int>(kMaxSoundRate) || channels < 1 ||
+        channels > kMaxTrackChannels) {
+        return false;
+    }
     s->time_base = stream->time_base;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (Ffmpeg().swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kRate, &s->codec->ch_layout,

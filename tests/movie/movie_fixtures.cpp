@@ -245,6 +245,46 @@ std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, in
     return file;
 }
 
+namespace {
+
+// Lets `change` change the body of the first page whose body starts with `name` (a header
+// packet's type byte and codec name), then makes that page's checksum right again.
+template <typename Change>
+void ChangeFirstPageOf(std::vector<std::uint8_t>& file, const char* name, std::size_t name_bytes, Change change) {
+    std::size_t at = 0;
+    while (at + 27 <= file.size()) {
+        const std::size_t header_len = 27 + file.at(at + 26);
+        long body_len = 0;
+        for (std::size_t i = 0; i < file.at(at + 26); ++i) body_len += file.at(at + 27 + i);
+        std::uint8_t* body = &file.at(at + header_len);
+        if (static_cast<std::size_t>(body_len) >= name_bytes && std::memcmp(body, name, name_bytes) == 0) {
+            change(body);
+            ogg_page page{&file.at(at), static_cast<long>(header_len), body, body_len};
+            ogg_page_checksum_set(&page);
+            return;
+        }
+        at += header_len + static_cast<std::size_t>(body_len);
+    }
+    throw std::runtime_error("no such header page");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithTheoraVersionForMediaPlayer(std::vector<std::uint8_t> file) {
+    // After the 7-byte name come the major, minor and revision version bytes.
+    ChangeFirstPageOf(file, "\x80theora", 7, [](std::uint8_t* body) { body[8] = 3; });
+    return file;
+}
+
+std::vector<std::uint8_t> WithVorbisRate(std::vector<std::uint8_t> file, std::uint32_t rate) {
+    // After the 7-byte name come the version (32 bits) and the channel count (8 bits), then
+    // the rate, least significant byte first.
+    ChangeFirstPageOf(file, "\x01vorbis", 7, [rate](std::uint8_t* body) {
+        for (int i = 0; i < 4; ++i) body[12 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    });
+    return file;
+}
+
 std::vector<std::uint8_t> MakeVorbisOnlyFile() {
     std::vector<std::uint8_t> out, headers;
     VorbisTrack vorbis;

@@ -47,6 +47,14 @@ std::vector<std::uint8_t> MakeTheoraFile(const TheoraFixture& fixture);
 // encoded.
 std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, int width, int height,
                                               int picture_width = 0, int picture_height = 0);
+// The file with its Theora identification header stating version 3.3.0, which the
+// engine's Theora decoder refuses and FFmpeg's plays: the file then opens in the media
+// player, as a movie of another format. The page's checksum is made right again.
+std::vector<std::uint8_t> WithTheoraVersionForMediaPlayer(std::vector<std::uint8_t> file);
+// The file (with_vorbis) with its Vorbis identification header stating `rate` samples a
+// second, and the page's checksum made right again; the sound stays as it was encoded (8 kHz
+// mono).
+std::vector<std::uint8_t> WithVorbisRate(std::vector<std::uint8_t> file, std::uint32_t rate);
 // An Ogg file with only a Vorbis stream.
 std::vector<std::uint8_t> MakeVorbisOnlyFile();
 // An Ogg file with the Theora headers and no video frame.
