@@ -83,6 +83,11 @@ ReferenceFrames WriteAlphaRampMovie(const std::string& path, int width);
 // FfmpegSoundSample, `sound_ms` long (-1: as long as the pictures).
 std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* codec, int width, int height, int frames,
                                          int fps, const char* sound_codec = nullptr, int sound_ms = -1);
+// A Matroska file of `frames` MPEG-4 pictures of 64 x 48, 25 a second (frame k a solid
+// colour of k), with a sound track of 16-bit stereo PCM stating `rate` samples a second,
+// all of it one packet of `samples` samples of FfmpegSoundSample. Empty without the
+// MPEG-4 encoder.
+std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames);
 // Sample i of channel 0 (left) or 1 (right) of those sound tracks: a ramp that repeats
 // every 20,000 samples, the right channel the left one negated.
 int FfmpegSoundSample(std::int64_t i, int channel);
