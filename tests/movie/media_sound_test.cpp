@@ -1,7 +1,8 @@
 // The sound track of movies in other formats, on the manual audio clock: its samples
-// reach the device one for one, the picture follows the sound's play position (also
-// when the sound ran dry and stood still), and pause, resume, a display change, seek
-// and loop move the sound with the picture. A movie without a sound device plays silent on the clock.
+// reach the device one for one (also from a packet of many seconds, converted a second at
+// a time), the picture follows the sound's play position (also when the sound ran dry and
+// stood still), and pause, resume, a display change, seek and loop move the sound with the
+// picture. A movie without a sound device plays silent on the clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
