@@ -1,7 +1,8 @@
 // The sound-device objects of the platform layer: a DirectSound object made through
 // CoCreateInstance, its primary buffer and secondary buffers (PCM, 8 or 16 bits, mono or
-// stereo, any rate) and their duplicates, mixed by our own mixer onto the SDL2 audio
-// device (platform/audio/). Holds only what the engine's sound code uses.
+// stereo, 100 to 200,000 samples a second) and their duplicates, mixed by our own mixer
+// onto the SDL2 audio device (platform/audio/). Holds only what the engine's sound code
+// uses.
 #pragma once
 
 #include "platform/com.h"
@@ -37,6 +38,12 @@ constexpr DWORD DSBCAPS_GETCURRENTPOSITION2 = 0x00010000u;
 // The most bytes one secondary buffer holds (256 MiB): CreateSoundBuffer refuses a larger
 // one with DSERR_INVALIDPARAM.
 constexpr DWORD kMaxSoundBufferBytes = 0x10000000u;
+
+// The rates a secondary buffer plays at, in samples a second: GetCaps reports them and
+// CreateSoundBuffer refuses a format outside them with DSERR_BADFORMAT. The engine's sounds
+// and a movie's sound track are held to them too.
+constexpr DWORD kMinSoundRate = 100;
+constexpr DWORD kMaxSoundRate = 200000;
 
 constexpr DWORD DSBPLAY_LOOPING = 0x00000001u;
 constexpr DWORD DSBSTATUS_PLAYING = 0x00000001u;

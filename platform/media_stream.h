@@ -3,9 +3,9 @@
 // stream's present time as 32-bit pixels. Frames are decoded on the caller's thread when
 // asked for. The file's sound track plays through DirectSound (COM must be up on the
 // thread) and its play position is the stream's clock, so the picture keeps to the
-// sound; each look at the clock also refills the sound. Without a sound track or a
-// sound device, and once the sound has ended, the clock is the platform's millisecond
-// time.
+// sound; each look at the clock also refills the sound. A track stating a rate outside
+// 100 to 200,000 samples a second is not played. Without a sound track or a sound device,
+// and once the sound has ended, the clock is the platform's millisecond time.
 #pragma once
 
 #include <cstdint>

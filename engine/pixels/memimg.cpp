@@ -44,6 +44,20 @@ void FreeBlock(MemImgPixelBlock* block) {
     TrackedFree(block);
 }
 
+// The flags an image of the kind keeps: kinds 2 and 3 have no palette, and neither they
+// nor a palette image an alpha channel.
+void KeepFlags(int kind, int* palette_flag, int* alpha_flag) {
+    if (kind >= 2) *palette_flag = 0;
+    if (kind >= 2 || *palette_flag) *alpha_flag = 0;
+}
+
+// The pitch -1 picks: bytes per pixel x width, rounded up to 16.
+long long DefaultPitch(int bytes_per_pixel, int width) {
+    return (static_cast<long long>(bytes_per_pixel) * width + 15) & ~15LL;
+}
+
+long long RunTableBytes(int width, int height) { return (static_cast<long long>(width) + 5) * height; }
+
 // Slot of the format caches: kinds 0 and 1 by alpha and palette, then kinds 2 and 3.
 int FormatSlot(int kind, int alpha_flag, int palette_flag) {
     if (kind < 0 || kind > 3) return -1;
@@ -72,8 +86,7 @@ int CreateMemImg(MEMIMG* image, int width, int height, int pitch, std::uint32_t 
     auto* block = static_cast<MemImgPixelBlock*>(TrackedCalloc(sizeof(MemImgPixelBlock), __FILE__, __LINE__));
     image->block = block;
     if (block == nullptr) return -1;
-    if (kind >= 2) palette_flag = 0;
-    if (kind >= 2 || palette_flag) alpha_flag = 0;
+    KeepFlags(kind, &palette_flag, &alpha_flag);
     block->reference_count = 1;
     block->width = width;
     block->height = height;
@@ -92,7 +105,7 @@ int CreateMemImg(MEMIMG* image, int width, int height, int pitch, std::uint32_t 
         block->palette_copy = block->palette + 1024;
     }
     const int bytes_per_pixel = BytesPerPixel(kind, block->palette_flag, block->alpha_flag);
-    const long long chosen_pitch = pitch == -1 ? (static_cast<long long>(bytes_per_pixel) * width + 15) & ~15LL : pitch;
+    const long long chosen_pitch = pitch == -1 ? DefaultPitch(bytes_per_pixel, width) : pitch;
     const long long bytes = chosen_pitch * height;
     if (chosen_pitch < 0 || chosen_pitch > 0x7FFFFFFF || bytes > 0x7FFFFFFF) return fail();
     block->pitch = static_cast<std::int32_t>(chosen_pitch);
@@ -110,7 +123,7 @@ int CreateMemImg(MEMIMG* image, int width, int height, int pitch, std::uint32_t 
         if (block->alpha_plane == nullptr) return fail();
     }
     if (kind != kMemImgChannel8 && make_planes) {
-        const long long run_bytes = (static_cast<long long>(width) + 5) * height;
+        const long long run_bytes = RunTableBytes(width, height);
         if (run_bytes > 0x7FFFFFFF) return fail();
         block->run_table = static_cast<std::uint8_t*>(TrackedAlloc(static_cast<std::uint32_t>(run_bytes), __FILE__, __LINE__));
         if (block->run_table == nullptr) return fail();
@@ -121,6 +134,17 @@ int CreateMemImg(MEMIMG* image, int width, int height, int pitch, std::uint32_t 
     image->pixels = block->pixel_memory;
     image->alpha = block->alpha_plane;
     return 0;
+}
+
+std::uint64_t MemImgLargestBlockBytes(int width, int height, int kind, int palette_flag, int alpha_flag,
+                                      int make_planes) {
+    if (width < 0 || height < 0 || kind < 0 || kind > 3) return 0;
+    KeepFlags(kind, &palette_flag, &alpha_flag);
+    const int bytes_per_pixel = BytesPerPixel(kind, palette_flag ? 1 : 0, alpha_flag ? 1 : 0);
+    // The alpha plane, when there is one, is as large as the pixels.
+    const long long pixels = DefaultPitch(bytes_per_pixel, width) * height;
+    const long long runs = kind != kMemImgChannel8 && make_planes ? RunTableBytes(width, height) : 0;
+    return static_cast<std::uint64_t>(pixels > runs ? pixels : runs);
 }
 
 int CreateMemImgDepth16(MEMIMG* image, int width, int height) {

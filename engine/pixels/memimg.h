@@ -53,6 +53,11 @@ struct MEMIMG {
 // width + 15) rounded down to 16; `pixels` non-null is caller memory, never freed here.
 int CreateMemImg(MEMIMG* image, int width, int height, int pitch, std::uint32_t transparent_color, int kind,
                  int palette_flag, int alpha_flag, int make_planes, void* pixels);
+// The bytes of the largest block CreateMemImg allocates for an image of these arguments
+// with the pitch it picks and pixels of its own: the pixels (and the alpha plane, of the
+// same size) or the run table, whichever is larger. 0 for arguments it refuses outright.
+std::uint64_t MemImgLargestBlockBytes(int width, int height, int kind, int palette_flag, int alpha_flag,
+                                      int make_planes);
 int CreateMemImgDepth16(MEMIMG* image, int width, int height);
 // A view of (x, y, width, height) of the source; nothing happens when that lies outside.
 void CreateMemImgView(MEMIMG* view, const MEMIMG* source, int x, int y, int width, int height);

@@ -38,7 +38,8 @@ int OpenOggVorbisSound(SoundConvertRecord* r) {
     int channels = 0;
     long rate = 0;
     WAVEFORMATEX format{};
-    if (OggVorbisInfo(reader, 0, &channels, &rate) && channels >= 1 && channels <= 2 && rate > 0 && rate <= 200000) {
+    if (OggVorbisInfo(reader, 0, &channels, &rate) && channels >= 1 && channels <= 2 && rate > 0 &&
+        rate <= static_cast<long>(kMaxSoundRate)) {
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = static_cast<WORD>(channels);
         format.nSamplesPerSec = static_cast<DWORD>(rate);

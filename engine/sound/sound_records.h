@@ -134,7 +134,8 @@ int WriteLogPiece(const char* format, ...) __attribute__((format(printf, 1, 2)))
 SoundRecord* FindSoundRecord(int sound);
 inline bool SoundIsUp() { return Sound().direct_sound != nullptr; }
 // A format that the sound side can play: PCM, 1 or 2 channels, 8 or 16 bits, block
-// align and average bytes consistent, rate 100 to 200000 Hz.
+// align and average bytes consistent, rate kMinSoundRate to kMaxSoundRate (100 to 200,000
+// Hz).
 bool IsPlayablePcmFormat(const WAVEFORMATEX& format);
 
 // ---- converter (sound_converter.cpp and the per-format units) --------------------------

@@ -126,7 +126,7 @@ bool IsPlayablePcmFormat(const WAVEFORMATEX& f) {
     if (f.nChannels < 1 || f.nChannels > 2) return false;
     if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return false;
     if (f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8) return false;
-    if (f.nSamplesPerSec < 100 || f.nSamplesPerSec > 200000) return false;
+    if (f.nSamplesPerSec < kMinSoundRate || f.nSamplesPerSec > kMaxSoundRate) return false;
     return f.nAvgBytesPerSec == f.nSamplesPerSec * f.nBlockAlign;
 }
 

@@ -42,9 +42,6 @@ WAVEFORMATEX g_primary_format{};
 std::atomic<int> g_live_buffers{0};
 std::atomic<int> g_live_blocks{0};
 
-constexpr DWORD kMinRate = 100;
-constexpr DWORD kMaxRate = 200000;
-
 void ReleaseBlock(audio::SampleBlock* block) {
     if (block->references.fetch_sub(1) == 1) {
         std::free(block->bytes);
@@ -222,7 +219,7 @@ bool PlayableFormat(const WAVEFORMATEX* f) {
     if (f->nChannels < 1 || f->nChannels > 2) return false;
     if (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) return false;
     if (f->nBlockAlign != f->nChannels * f->wBitsPerSample / 8) return false;
-    return f->nSamplesPerSec >= kMinRate && f->nSamplesPerSec <= kMaxRate;
+    return f->nSamplesPerSec >= kMinSoundRate && f->nSamplesPerSec <= kMaxSoundRate;
 }
 
 class DirectSoundObject final : public IDirectSound {
@@ -262,8 +259,8 @@ public:
         caps->dwFlags = DSCAPS_PRIMARYMONO | DSCAPS_PRIMARYSTEREO | DSCAPS_PRIMARY8BIT | DSCAPS_PRIMARY16BIT |
                         DSCAPS_SECONDARYMONO | DSCAPS_SECONDARYSTEREO | DSCAPS_SECONDARY8BIT |
                         DSCAPS_SECONDARY16BIT;
-        caps->dwMinSecondarySampleRate = kMinRate;
-        caps->dwMaxSecondarySampleRate = kMaxRate;
+        caps->dwMinSecondarySampleRate = kMinSoundRate;
+        caps->dwMaxSecondarySampleRate = kMaxSoundRate;
         caps->dwPrimaryBuffers = 1;
         return DS_OK;
     }

@@ -32,6 +32,14 @@ constexpr std::uint32_t kLeadBytes = kBytesPerSecond;  // kept written ahead of 
 // Wall time beyond the data ahead that counts as a cursor gone round the buffer unseen.
 constexpr std::uint32_t kSlackMs = 250;
 constexpr std::int64_t kUnitsPerSecond = 10000000;  // 100 ns
+// The most samples of 44.1 kHz stereo made from the track at once: a second's. A decoded
+// frame may hold any number of samples (a packet of PCM is as long as the file makes it),
+// and at a low rate each becomes hundreds (441 at 100 Hz): the resampler keeps the rest of
+// the frame's input until it is asked for more.
+constexpr int kMostSamplesAtOnce = static_cast<int>(kRate);
+// The most channels a track may have: all that libswresample mixes down to stereo (its
+// SWR_CH_MAX).
+constexpr int kMaxTrackChannels = 64;
 
 }  // namespace
 
@@ -51,6 +59,9 @@ struct MediaSound {
     std::size_t pending_read = 0;
     std::uint64_t silence = 0;          // bytes of silence due before `pending`
     bool decoder_ended = false;
+    bool frame_unfinished = false;      // the resampler may keep more of `frame`'s input
+    std::int64_t frame_time = 0;        // stream time of `frame` (AV_NOPTS_VALUE: none)
+    std::int64_t frame_made = 0;        // samples of 44.1 kHz made from `frame` so far
     std::int64_t target = 0;        // stream time of the first byte after the last seek
     bool timeline_started = false;  // the data from `target` on has begun
 
@@ -96,30 +107,42 @@ bool DecodeFrame(MediaSound* s) {
     }
 }
 
-// Decodes one frame of the track into `pending`, cut to the time line that starts at the
-// seek target: a gap before the first sound is silence, sound before the target is
-// dropped. False when the track has ended.
+// Converts the next piece of the track into `pending`, at most kMostSamplesAtOnce: more of
+// the frame the resampler keeps, or else the next frame decoded. The piece is cut to the
+// time line that starts at the seek target: a gap before the first sound is silence, sound
+// before the target is dropped. False when the track has ended.
 bool DecodeMore(MediaSound* s) {
     if (s->decoder_ended) return false;
-    if (!DecodeFrame(s)) {
-        s->decoder_ended = true;
-        return false;
+    int input = 0;  // with none, the resampler goes on with the input it keeps
+    if (!s->frame_unfinished) {
+        if (!DecodeFrame(s)) {
+            s->decoder_ended = true;
+            return false;
+        }
+        input = s->frame->nb_samples;
+        s->frame_time = FrameTime(s, s->frame);
+        s->frame_made = 0;
     }
-    const int room = Ffmpeg().swr_get_out_samples(s->resampler, s->frame->nb_samples);
+    const int room = std::min(Ffmpeg().swr_get_out_samples(s->resampler, input), kMostSamplesAtOnce);
+    s->frame_unfinished = false;
     if (room <= 0) return true;
     const std::size_t at = s->pending.size();
     s->pending.resize(at + static_cast<std::size_t>(room) * kBlock);
     std::uint8_t* out[1] = {s->pending.data() + at};
     const int made = Ffmpeg().swr_convert(s->resampler, out, room, const_cast<const std::uint8_t**>(s->frame->extended_data),
-                                 s->frame->nb_samples);
+                                 input);
     if (made < 0) {
         s->pending.resize(at);
         s->decoder_ended = true;
         return false;
     }
     s->pending.resize(at + static_cast<std::size_t>(made) * kBlock);
+    // A piece that filled its room may have left input in the resampler.
+    s->frame_unfinished = made == room;
+    const std::int64_t made_before = s->frame_made;
+    s->frame_made += made;
     if (s->timeline_started) return true;
-    const std::int64_t time = FrameTime(s, s->frame);
+    const std::int64_t time = s->frame_time;
     if (time == AV_NOPTS_VALUE) {
         s->timeline_started = true;
         return true;
@@ -130,8 +153,9 @@ bool DecodeMore(MediaSound* s) {
         s->timeline_started = true;
         return true;
     }
-    // Times are whole 100 ns: the nearest sample is the one meant.
-    const std::int64_t drop = Ffmpeg().av_rescale(s->target - time, kRate, kUnitsPerSecond);
+    // Times are whole 100 ns: the nearest sample is the one meant. The frame's pieces
+    // before this one were dropped whole.
+    const std::int64_t drop = Ffmpeg().av_rescale(s->target - time, kRate, kUnitsPerSecond) - made_before;
     const auto have = static_cast<std::int64_t>(made);
     if (drop >= have) {
         s->pending.resize(at);
@@ -257,7 +281,16 @@ bool OpenDecoder(MediaSound* s, const std::string& path) {
         Ffmpeg().avcodec_open2(s->codec, decoder, nullptr) < 0) {
         return false;
     }
-    if (s->codec->sample_rate <= 0 || s->codec->ch_layout.nb_channels <= 0) return false;
+    // A track is played only at a rate the engine plays sound at, and with no more channels
+    // than the resampler takes, both held before the resampler is made: the filter it makes
+    // grows with the rate the file states (1,000,000,000 would take over a gigabyte). The
+    // movie then plays without sound.
+    const int rate = s->codec->sample_rate;
+    const int channels = s->codec->ch_layout.nb_channels;
+    if (rate < static_cast<int>(kMinSoundRate) || rate > static_cast<int>(kMaxSoundRate) || channels < 1 ||
+        channels > kMaxTrackChannels) {
+        return false;
+    }
     s->time_base = stream->time_base;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (Ffmpeg().swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kRate, &s->codec->ch_layout,
@@ -348,6 +381,7 @@ void MediaSoundSeek(MediaSound* s, std::int64_t time) {
     s->target = time;
     s->timeline_started = false;
     s->decoder_ended = false;
+    s->frame_unfinished = false;
     const std::int64_t at = Ffmpeg().av_rescale_q(time + s->origin, AVRational{1, kUnitsPerSecond}, s->time_base);
     Ffmpeg().av_seek_frame(s->format, s->index, at, AVSEEK_FLAG_BACKWARD);
     Ffmpeg().avcodec_flush_buffers(s->codec);

@@ -9,8 +9,10 @@
 struct MediaSound;
 
 // Opens stream `stream_index` of the file at `path` (UTF-8) as sound. `origin` (100 ns)
-// is the stream time 0 in the file's own time. Null when the stream does not decode, COM
-// is not up on this thread or there is no sound device: the movie then plays silent.
+// is the stream time 0 in the file's own time. Null when the stream does not decode, when
+// it states a rate the engine does not play sound at (kMinSoundRate to kMaxSoundRate) or
+// more channels than the resampler takes (64), when COM is not up on this thread or there
+// is no sound device: the movie then plays silent.
 MediaSound* MediaSoundOpen(const std::string& path, int stream_index, std::int64_t origin);
 void MediaSoundClose(MediaSound* sound);
 

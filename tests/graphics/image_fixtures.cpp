@@ -206,6 +206,35 @@ Bytes MakeJpeg(const JpegSpec& s) {
     return out;
 }
 
+Bytes BaselineJpegOfSize(unsigned width, unsigned height) {
+    const auto put_big_endian = [](Bytes& b, unsigned v) {
+        b.push_back(static_cast<unsigned char>(v >> 8));
+        b.push_back(static_cast<unsigned char>(v));
+    };
+    // A quantisation table of ones.
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC0});
+    put_big_endian(b, 8 + 3 * 3);
+    b.push_back(8);
+    put_big_endian(b, height);
+    put_big_endian(b, width);
+    b.push_back(3);
+    for (unsigned char c = 1; c <= 3; ++c) b.insert(b.end(), {c, 0x11, 0x00});
+    // DC table 0 and AC table 0, each with one code of one bit, '0', for the symbol 0.
+    for (const unsigned char table : {0x00, 0x10}) {
+        b.insert(b.end(), {0xFF, 0xC4, 0x00, 20, table, 1});
+        b.insert(b.end(), 15, 0);
+        b.push_back(0x00);
+    }
+    b.insert(b.end(), {0xFF, 0xDA});
+    put_big_endian(b, 6 + 2 * 3);
+    b.push_back(3);
+    for (unsigned char c = 1; c <= 3; ++c) b.insert(b.end(), {c, 0x00});
+    b.insert(b.end(), {0x00, 0x3F, 0x00, 0xFF, 0xD9});
+    return b;
+}
+
 int ReadImageBytes(GraphImageReader reader, const Bytes& bytes, GraphImage* image) {
     StreamDescriptor d{*GetMemoryStreamFunctions(),
                        OpenMemoryStream(bytes.empty() ? static_cast<const void*>("") : bytes.data(),

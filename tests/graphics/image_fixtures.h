@@ -85,6 +85,11 @@ struct JpegSpec {
     bool progressive = false;
 };
 Bytes MakeJpeg(const JpegSpec& spec);
+// A baseline colour JPEG of 3 bytes a pixel whose frame declares width x height (every
+// component sampled 1x1), with no scan data after its scan header: the decoder reads the
+// missing data as zero bits, which the file's one-code Huffman tables make every block's
+// DC change 0 and its end, so the picture is flat mid-grey (128, 128, 128). 150 bytes.
+Bytes BaselineJpegOfSize(unsigned width, unsigned height);
 
 // Runs one reader (or, with null, the whole chain) over the bytes through a memory
 // stream positioned at 0 and a zeroed record.

@@ -1,7 +1,8 @@
 // The sound track of movies in other formats, on the manual audio clock: its samples
-// reach the device one for one, the picture follows the sound's play position (also
-// when the sound ran dry and stood still), and pause, resume, a display change, seek
-// and loop move the sound with the picture. A movie without a sound device plays silent on the clock.
+// reach the device one for one (also from a packet of many seconds, converted a second at
+// a time), the picture follows the sound's play position (also when the sound ran dry and
+// stood still), and pause, resume, a display change, seek and loop move the sound with the
+// picture. A movie without a sound device plays silent on the clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "tests/movie/movie_fixtures.h"
 #include "tests/movie/shown_centre.h"
 #include "tests/support/engine_testing/movie_testing.h"
+#include "tests/support/heap_in_use.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_log.h"
 
@@ -192,6 +194,34 @@ TEST_F(MediaSound, AfterAShortTrackThePictureGoesOnByTheClock) {
     EXPECT_FALSE(MediaStreamHasSound(GetMovieRecord(movie)->media));
     ExpectTrack(Pass(movie, 400), 0, 0, 17640);
     ExpectShows(40);
+}
+
+// A frame of sound is converted at most a second at a time, the resampler keeping the rest
+// of it: one long packet plays sample for sample, and one of a low rate, whose frame would
+// be hundreds of times its size at 44.1 kHz, plays with the heap held.
+TEST_F(MediaSound, AFrameOfManySecondsIsConvertedASecondAtATime) {
+    // Five seconds in one packet, across refills, the wrap of the buffer and the pieces.
+    const std::vector<std::uint8_t> long_packet = MakeOnePacketSoundFile(44100, 5 * kRate, 125);
+    if (long_packet.empty()) GTEST_SKIP() << "no mpeg4 encoder in this build";
+    WriteFileBytes("long.mkv", long_packet);
+    const int movie = Open("long.mkv", false);
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    ASSERT_TRUE(MediaStreamHasSound(GetMovieRecord(movie)->media));
+    for (int step = 0; step < 16; ++step) ExpectTrack(Pass(movie, 300), step * 13230, 13230);
+    // A seek into the packet's third second: the pieces before it are dropped, and the one
+    // it falls in is cut at 2.48 s.
+    ASSERT_EQ(SeekMovieFrame(movie, 62), 0);
+    ExpectTrack(Pass(movie, 100), 109368, 4410);
+    ASSERT_EQ(CloseMovie(movie), 0);
+
+    // 250,000 samples at 100 a second (1 MB): 2,500 seconds, 441 MB at 44.1 kHz.
+    WriteFileBytes("slow.mkv", MakeOnePacketSoundFile(100, 250000, 25));
+    ResetHeapPeak();
+    const int slow = Open("slow.mkv", false);
+    ASSERT_GE(slow, 0);
+    ASSERT_TRUE(MediaStreamHasSound(GetMovieRecord(slow)->media));
+    EXPECT_EQ(Pass(slow, 400).size(), 2u * 17640);
+    EXPECT_LT(HeapPeakSinceReset(), 32 * 1024 * 1024);
 }
 
 TEST_F(MediaSound, WithoutASoundDeviceTheMoviePlaysSilentOnTheClock) {

@@ -245,6 +245,46 @@ std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, in
     return file;
 }
 
+namespace {
+
+// Lets `change` change the body of the first page whose body starts with `name` (a header
+// packet's type byte and codec name), then makes that page's checksum right again.
+template <typename Change>
+void ChangeFirstPageOf(std::vector<std::uint8_t>& file, const char* name, std::size_t name_bytes, Change change) {
+    std::size_t at = 0;
+    while (at + 27 <= file.size()) {
+        const std::size_t header_len = 27 + file.at(at + 26);
+        long body_len = 0;
+        for (std::size_t i = 0; i < file.at(at + 26); ++i) body_len += file.at(at + 27 + i);
+        std::uint8_t* body = &file.at(at + header_len);
+        if (static_cast<std::size_t>(body_len) >= name_bytes && std::memcmp(body, name, name_bytes) == 0) {
+            change(body);
+            ogg_page page{&file.at(at), static_cast<long>(header_len), body, body_len};
+            ogg_page_checksum_set(&page);
+            return;
+        }
+        at += header_len + static_cast<std::size_t>(body_len);
+    }
+    throw std::runtime_error("no such header page");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithTheoraVersionForMediaPlayer(std::vector<std::uint8_t> file) {
+    // After the 7-byte name come the major, minor and revision version bytes.
+    ChangeFirstPageOf(file, "\x80theora", 7, [](std::uint8_t* body) { body[8] = 3; });
+    return file;
+}
+
+std::vector<std::uint8_t> WithVorbisRate(std::vector<std::uint8_t> file, std::uint32_t rate) {
+    // After the 7-byte name come the version (32 bits) and the channel count (8 bits), then
+    // the rate, least significant byte first.
+    ChangeFirstPageOf(file, "\x01vorbis", 7, [rate](std::uint8_t* body) {
+        for (int i = 0; i < 4; ++i) body[12 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    });
+    return file;
+}
+
 std::vector<std::uint8_t> MakeVorbisOnlyFile() {
     std::vector<std::uint8_t> out, headers;
     VorbisTrack vorbis;
@@ -528,6 +568,98 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     avcodec_free_context(&sound);
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
+    if (ok) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(path);
+    return bytes;
+}
+
+std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames) {
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* codec = avcodec_find_encoder_by_name("mpeg4");
+    if (codec == nullptr) return {};
+    char path[] = "/tmp/vomur_movie_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, "matroska", path) < 0) return {};
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = 64;
+    ctx->height = 48;
+    ctx->time_base = AVRational{1, 25};
+    ctx->framerate = AVRational{25, 1};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->gop_size = 4;
+    ctx->max_b_frames = 0;
+    ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    bool ok = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
+    stream->time_base = ctx->time_base;
+    // The sound track's parameters are set as a demuxer would find them; its one packet is
+    // written as it is, with no encoder.
+    AVStream* sound = avformat_new_stream(format, nullptr);
+    sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    sound->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    sound->codecpar->sample_rate = rate;
+    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    av_channel_layout_copy(&sound->codecpar->ch_layout, &stereo);
+    sound->codecpar->bits_per_coded_sample = 16;
+    sound->codecpar->block_align = 4;
+    sound->time_base = AVRational{1, rate};
+    ok = ok && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    AVPacket* packet = av_packet_alloc();
+    ok = ok && av_new_packet(packet, samples * 4) == 0;
+    if (ok) {
+        auto* pcm = reinterpret_cast<std::int16_t*>(packet->data);
+        for (int i = 0; i < samples; ++i) {
+            for (int c = 0; c < 2; ++c) pcm[2 * i + c] = static_cast<std::int16_t>(FfmpegSoundSample(i, c));
+        }
+        packet->pts = packet->dts = 0;
+        packet->duration = samples;
+        packet->stream_index = sound->index;
+        av_packet_rescale_ts(packet, AVRational{1, rate}, sound->time_base);
+        ok = av_interleaved_write_frame(format, packet) >= 0;
+    }
+    AVFrame* frame = av_frame_alloc();
+    frame->format = ctx->pix_fmt;
+    frame->width = ctx->width;
+    frame->height = ctx->height;
+    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    const auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            av_packet_rescale_ts(packet, ctx->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(format, packet);
+        }
+    };
+    for (int k = 0; ok && k < frames; ++k) {
+        av_frame_make_writable(frame);
+        int r, g, b;
+        FfmpegFrameColour(k, &r, &g, &b);
+        const int Y = (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
+        const int U = (-38 * r - 74 * g + 112 * b + 128) / 256 + 128;
+        const int V = (112 * r - 94 * g - 18 * b + 128) / 256 + 128;
+        for (int y = 0; y < ctx->height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], Y, ctx->width);
+        for (int y = 0; y < ctx->height / 2; ++y) {
+            std::memset(frame->data[1] + y * frame->linesize[1], U, ctx->width / 2);
+            std::memset(frame->data[2] + y * frame->linesize[2], V, ctx->width / 2);
+        }
+        frame->pts = k;
+        if (avcodec_send_frame(ctx, frame) < 0) ok = false;
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    if (ok) av_write_trailer(format);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    if (format->pb != nullptr) avio_closep(&format->pb);
+    avformat_free_context(format);
+    std::vector<std::uint8_t> bytes;
     if (ok) {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

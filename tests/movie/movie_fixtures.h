@@ -47,6 +47,14 @@ std::vector<std::uint8_t> MakeTheoraFile(const TheoraFixture& fixture);
 // encoded.
 std::vector<std::uint8_t> WithTheoraFrameSize(std::vector<std::uint8_t> file, int width, int height,
                                               int picture_width = 0, int picture_height = 0);
+// The file with its Theora identification header stating version 3.3.0, which the
+// engine's Theora decoder refuses and FFmpeg's plays: the file then opens in the media
+// player, as a movie of another format. The page's checksum is made right again.
+std::vector<std::uint8_t> WithTheoraVersionForMediaPlayer(std::vector<std::uint8_t> file);
+// The file (with_vorbis) with its Vorbis identification header stating `rate` samples a
+// second, and the page's checksum made right again; the sound stays as it was encoded (8 kHz
+// mono).
+std::vector<std::uint8_t> WithVorbisRate(std::vector<std::uint8_t> file, std::uint32_t rate);
 // An Ogg file with only a Vorbis stream.
 std::vector<std::uint8_t> MakeVorbisOnlyFile();
 // An Ogg file with the Theora headers and no video frame.
@@ -75,6 +83,11 @@ ReferenceFrames WriteAlphaRampMovie(const std::string& path, int width);
 // FfmpegSoundSample, `sound_ms` long (-1: as long as the pictures).
 std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* codec, int width, int height, int frames,
                                          int fps, const char* sound_codec = nullptr, int sound_ms = -1);
+// A Matroska file of `frames` MPEG-4 pictures of 64 x 48, 25 a second (frame k a solid
+// colour of k), with a sound track of 16-bit stereo PCM stating `rate` samples a second,
+// all of it one packet of `samples` samples of FfmpegSoundSample. Empty without the
+// MPEG-4 encoder.
+std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames);
 // Sample i of channel 0 (left) or 1 (right) of those sound tracks: a ramp that repeats
 // every 20,000 samples, the right channel the left one negated.
 int FfmpegSoundSample(std::int64_t i, int channel);

@@ -3,9 +3,12 @@
 // clipping and the cut of a transfer's rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
+#include "engine/core/tracked_alloc.h"
 #include "engine/pixels/pixels.h"
 #include "tests/support/engine_testing/core_testing.h"
 #include "tests/support/engine_testing/pixels_testing.h"
@@ -41,6 +44,44 @@ TEST(MemImg, FlagsAreForcedByKindAndACreatedViewIsRefused) {
     EXPECT_EQ(palette.block->palette_copy, palette.block->palette + 1024);
     EXPECT_EQ(MemImgBytesPerPixel(&palette), 1);
     ReleaseMemImg(&palette);
+    EXPECT_EQ(TrackedLiveBlockCount(), 0);
+}
+
+// The largest block counted for an image is the largest that its creation allocates: the
+// pixels (an alpha plane is as large) or the run table of (width + 5) x height bytes.
+TEST(MemImg, TheLargestBlockCountedIsTheLargestOneCreated) {
+    struct Case {
+        int width, height, kind, palette, alpha, planes;
+        std::uint64_t bytes;
+    } cases[] = {
+        {10, 3, kMemImgXrgb8888, 0, 0, 1, 144},  // pitch 48; runs 45
+        {10, 3, kMemImgRgb565, 0, 0, 1, 96},     // pitch 32; runs 45
+        {10, 3, kMemImgRgb565, 0, 1, 1, 144},    // alpha: 4 bytes a pixel, and a plane as large
+        {10, 3, kMemImgRgb565, 1, 1, 1, 48},     // a palette keeps no alpha: pitch 16, runs 45
+        {16, 3, kMemImgRgb565, 1, 0, 1, 63},     // pitch 16, runs 63
+        {16, 3, kMemImgRgb565, 1, 0, 0, 48},     // no run table without planes
+        {16, 3, kMemImgChannel8, 1, 1, 1, 48},   // nor for kind 2
+    };
+    const auto block_bytes = [](const std::uint8_t* block) -> std::uint64_t {
+        if (block == nullptr) return 0;
+        return reinterpret_cast<const TrackedAllocHeader*>(block - kTrackedHeaderBytes)->size;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.kind) + " " + std::to_string(c.palette) + " " +
+                     std::to_string(c.alpha) + " " + std::to_string(c.planes));
+        MEMIMG image{};
+        ASSERT_EQ(CreateMemImg(&image, c.width, c.height, -1, 0, c.kind, c.palette, c.alpha, c.planes, nullptr), 0);
+        const MemImgPixelBlock* block = image.block;
+        EXPECT_EQ(std::max({block_bytes(block->pixel_memory), block_bytes(block->alpha_plane),
+                            block_bytes(block->run_table)}),
+                  c.bytes);
+        EXPECT_EQ(MemImgLargestBlockBytes(c.width, c.height, c.kind, c.palette, c.alpha, c.planes), c.bytes);
+        ReleaseMemImg(&image);
+    }
+    // Counted without being made: a 32-bit image of 9,400 x 9,400, and one of 8,192 x 8,192,
+    // 256 MiB.
+    EXPECT_EQ(MemImgLargestBlockBytes(9400, 9400, kMemImgXrgb8888, 0, 0, 1), 353440000u);
+    EXPECT_EQ(MemImgLargestBlockBytes(8192, 8192, kMemImgXrgb8888, 0, 0, 1), 268435456u);
     EXPECT_EQ(TrackedLiveBlockCount(), 0);
 }
 

@@ -44,11 +44,25 @@ void DropHolder(SurfaceData* data) {
     std::memset(&data->z_image, 0, sizeof(data->z_image));
 }
 
+// True, with the log's line, when the largest block of a holder's pixels would pass the
+// limit of any pixel block (kGraphImageMaxBytes): no such holder is made.
+bool PastPixelBlockLimit(const SurfaceData* data, std::uint64_t block_bytes) {
+    if (block_bytes <= kGraphImageMaxBytes) return false;
+    WriteLogFormat("%dx%dのグラフィックの画素は一つのブロックの上限%lluバイトを超えます", data->width, data->height,
+                   static_cast<unsigned long long>(kGraphImageMaxBytes));
+    return true;
+}
+
 int CreateSoftwareHolder(SurfaceData* data) {
     const GraphCreationBytes& c = data->creation;
+    const int kind = c.mode_byte == 1 ? kMemImgChannel8 : c.bit_depth != 16 ? kMemImgXrgb8888 : kMemImgRgb565;
+    if (PastPixelBlockLimit(data, MemImgLargestBlockBytes(data->width, data->height, kind, c.palette,
+                                                          c.alpha_channel, 1))) {
+        DropHolder(data);
+        return -1;
+    }
     if (c.mode_byte != 1) {
         data->format_index = (c.bit_depth != 16 ? 12 : 10) + (c.alpha_channel ? 1 : 0);
-        const int kind = c.bit_depth != 16 ? kMemImgXrgb8888 : kMemImgRgb565;
         std::uint32_t key = 65535;
         if (c.palette != 1) {
             const std::uint32_t rgb = GetDrawSettings()->transparent_color;
@@ -73,6 +87,13 @@ int CreateSoftwareHolder(SurfaceData* data) {
 }
 
 int CreateOffscreenHolder(SurfaceData* data, IDirectDraw7* object) {
+    // A surface of the screen's format; its rows are padded as the platform pads them.
+    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(data->width) * data->height *
+                                      static_cast<std::uint64_t>(GetScreenColorFormat()->bytes_per_pixel);
+    if (PastPixelBlockLimit(data, pixel_bytes)) {
+        DropHolder(data);
+        return -1;
+    }
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
