@@ -59,8 +59,9 @@ std::uint32_t ApiMakeColorValue(int red, int green, int blue);
 // opened as a movie and gives a graph of its first frame (no entry here plays it): an Ogg
 // Theora file, or a file of another container with a video stream that the installed FFmpeg
 // libraries decode (MPEG, AVI, QuickTime, MP4, WebM...). -1 (logged) for a missing file or
-// one that is neither. `no_texture` 0: the graph is a texture while the 3-D renderer is in
-// use; non-zero: always drawn in software.
+// one that is neither, and for a picture whose graph would hold more than 256 MiB of pixels
+// (at 32 bits a pixel, 8,192 x 8,192 loads and 9,400 x 9,400 does not). `no_texture` 0: the
+// graph is a texture while the 3-D renderer is in use; non-zero: always drawn in software.
 int ApiLoadImageAsGraph(const char* file_name, int no_texture);
 // Cuts a picture into `total_count` pieces of piece_width x piece_height, `count_across`
 // to a row and `count_down` rows, and writes their graph handles to `handles` (room for
