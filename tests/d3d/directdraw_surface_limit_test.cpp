@@ -5,7 +5,6 @@
 // pictures are the 150-byte baseline JPEG files of the graphics tests.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "engine/graphics/graphs/graph_handles.h"
@@ -58,9 +57,7 @@ TEST_F(DirectDrawSurfaceLimit, APictureWhoseSurfaceWouldPassTheLimitIsRefused) {
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(size);
-        const Bytes bytes = BaselineJpegOfSize(c.width, c.height);
-        std::ofstream("picture.jpg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteBaselineJpeg("picture.jpg", c.width, c.height);
         const std::string log_before = Log();
         const int graphs = GetGraphCount();
         const std::int32_t blocks = TrackedLiveBlockCount();
@@ -76,9 +73,7 @@ TEST_F(DirectDrawSurfaceLimit, APictureWhoseSurfaceWouldPassTheLimitIsRefused) {
         EXPECT_EQ(graph, -1);
         EXPECT_EQ(GetGraphCount(), graphs);
         EXPECT_EQ(TrackedLiveBlockCount(), blocks);
-        EXPECT_EQ(written, "T:" + size + "のグラフィックの画素は一つのブロックの上限268435456バイトを超えます\r\n"
-                           "T:メモリの確保に失敗しました in AddSurface2D \r\n"
-                           "T:グラフィックの作成に失敗しました\r\n");
+        EXPECT_EQ(written, GraphPastTheBlockLimitLog(c.width, c.height));
     }
 }
 

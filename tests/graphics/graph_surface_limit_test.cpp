@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "tests/graphics/graph_test_support.h"
@@ -18,13 +17,6 @@ using engine_test::EngineSession;
 using engine_test::MaskedLog;
 
 namespace {
-
-void WriteJpeg(const char* name, unsigned width, unsigned height) {
-    const Bytes bytes = BaselineJpegOfSize(width, height);
-    ASSERT_EQ(bytes.size(), 150u);
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 class GraphSurfaceLimit : public ::testing::Test {
 protected:
@@ -52,7 +44,7 @@ TEST_F(GraphSurfaceLimit, APictureWhoseGraphWouldPassTheLimitIsRefusedAndOneWith
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(size);
-        WriteJpeg("picture.jpg", c.width, c.height);
+        ASSERT_EQ(WriteBaselineJpeg("picture.jpg", c.width, c.height), 150u);
         const std::string log_before = Log();
         const int graphs = GetGraphCount();
         const std::int32_t blocks = TrackedLiveBlockCount();
@@ -62,9 +54,7 @@ TEST_F(GraphSurfaceLimit, APictureWhoseGraphWouldPassTheLimitIsRefusedAndOneWith
             EXPECT_EQ(graph, -1);
             EXPECT_EQ(GetGraphCount(), graphs);
             EXPECT_EQ(TrackedLiveBlockCount(), blocks);
-            EXPECT_EQ(written, "T:" + size + "のグラフィックの画素は一つのブロックの上限268435456バイトを超えます\r\n"
-                               "T:メモリの確保に失敗しました in AddSurface2D \r\n"
-                               "T:グラフィックの作成に失敗しました\r\n");
+            EXPECT_EQ(written, GraphPastTheBlockLimitLog(c.width, c.height));
             continue;
         }
         ASSERT_GT(graph, 0) << written;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -233,6 +235,20 @@ Bytes BaselineJpegOfSize(unsigned width, unsigned height) {
     for (unsigned char c = 1; c <= 3; ++c) b.insert(b.end(), {c, 0x00});
     b.insert(b.end(), {0x00, 0x3F, 0x00, 0xFF, 0xD9});
     return b;
+}
+
+std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height) {
+    const Bytes bytes = BaselineJpegOfSize(width, height);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes.size();
+}
+
+std::string GraphPastTheBlockLimitLog(unsigned width, unsigned height) {
+    return "T:" + std::to_string(width) + "x" + std::to_string(height) +
+           "のグラフィックの画素は一つのブロックの上限268435456バイトを超えます\r\n"
+           "T:メモリの確保に失敗しました in AddSurface2D \r\n"
+           "T:グラフィックの作成に失敗しました\r\n";
 }
 
 int ReadImageBytes(GraphImageReader reader, const Bytes& bytes, GraphImage* image) {

@@ -90,6 +90,11 @@ Bytes MakeJpeg(const JpegSpec& spec);
 // missing data as zero bits, which the file's one-code Huffman tables make every block's
 // DC change 0 and its end, so the picture is flat mid-grey (128, 128, 128). 150 bytes.
 Bytes BaselineJpegOfSize(unsigned width, unsigned height);
+// Writes BaselineJpegOfSize(width, height) to `path`; the bytes written.
+std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height);
+// The log's lines (as MaskedLog gives them) of a picture's load refused because its graph's
+// surface would pass the limit of any pixel block.
+std::string GraphPastTheBlockLimitLog(unsigned width, unsigned height);
 
 // Runs one reader (or, with null, the whole chain) over the bytes through a memory
 // stream positioned at 0 and a zeroed record.

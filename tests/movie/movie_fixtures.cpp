@@ -415,6 +415,22 @@ void FfmpegFrameColour(int k, int* red, int* green, int* blue) {
 
 namespace {
 
+// Fills a YUV 4:2:0 frame of the frame's size with frame k's flat colour (FfmpegFrameColour),
+// made writable first.
+void FillFlatFrame(AVFrame* frame, int k) {
+    av_frame_make_writable(frame);
+    int r, g, b;
+    FfmpegFrameColour(k, &r, &g, &b);
+    const int Y = (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
+    const int U = (-38 * r - 74 * g + 112 * b + 128) / 256 + 128;
+    const int V = (112 * r - 94 * g - 18 * b + 128) / 256 + 128;
+    for (int y = 0; y < frame->height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], Y, frame->width);
+    for (int y = 0; y < frame->height / 2; ++y) {
+        std::memset(frame->data[1] + y * frame->linesize[1], U, frame->width / 2);
+        std::memset(frame->data[2] + y * frame->linesize[2], V, frame->width / 2);
+    }
+}
+
 // Fills an audio frame of the encoder's sample format with samples first..first+n-1.
 void FillSoundFrame(AVFrame* frame, std::int64_t first) {
     const int n = frame->nb_samples;
@@ -538,17 +554,7 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     };
     for (int k = 0; ok && k < frames; ++k) {
         write_sound_until(static_cast<std::int64_t>(k) * 44100 / fps);
-        av_frame_make_writable(frame);
-        int r, g, b;
-        FfmpegFrameColour(k, &r, &g, &b);
-        const int Y = (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
-        const int U = (-38 * r - 74 * g + 112 * b + 128) / 256 + 128;
-        const int V = (112 * r - 94 * g - 18 * b + 128) / 256 + 128;
-        for (int y = 0; y < height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], Y, width);
-        for (int y = 0; y < height / 2; ++y) {
-            std::memset(frame->data[1] + y * frame->linesize[1], U, width / 2);
-            std::memset(frame->data[2] + y * frame->linesize[2], V, width / 2);
-        }
+        FillFlatFrame(frame, k);
         frame->pts = k;
         if (avcodec_send_frame(ctx, frame) < 0) ok = false;
         drain(ctx, stream);
@@ -636,17 +642,7 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
         }
     };
     for (int k = 0; ok && k < frames; ++k) {
-        av_frame_make_writable(frame);
-        int r, g, b;
-        FfmpegFrameColour(k, &r, &g, &b);
-        const int Y = (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
-        const int U = (-38 * r - 74 * g + 112 * b + 128) / 256 + 128;
-        const int V = (112 * r - 94 * g - 18 * b + 128) / 256 + 128;
-        for (int y = 0; y < ctx->height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], Y, ctx->width);
-        for (int y = 0; y < ctx->height / 2; ++y) {
-            std::memset(frame->data[1] + y * frame->linesize[1], U, ctx->width / 2);
-            std::memset(frame->data[2] + y * frame->linesize[2], V, ctx->width / 2);
-        }
+        FillFlatFrame(frame, k);
         frame->pts = k;
         if (avcodec_send_frame(ctx, frame) < 0) ok = false;
         drain();

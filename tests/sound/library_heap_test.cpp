@@ -164,8 +164,8 @@ Bytes AnAudioPacketOf1MiB() { return StereoSecondWithItsFirstAudioPacketPadded(s
 // The library keeps one libogg stream for all of a file's links, grown to the most any link
 // asked of it, and makes a seek's working stream afresh beside it: one link's large item
 // stands beside another's as the file is opened, read and sought. Each link is the tone, with
-// one item or none, under a serial number of its own.
-enum class LinkItem { kNone, kAudioPacket, kSetupPad, kComment };
+// one item, under a serial number of its own.
+enum class LinkItem { kAudioPacket, kSetupPad, kComment };
 
 // The item over pages of 255 lacing values (some 64 KiB).
 Bytes ToneWith(LinkItem item, std::size_t bytes) {
@@ -182,10 +182,8 @@ Bytes ToneWith(LinkItem item, std::size_t bytes) {
         case LinkItem::kComment:
             headers->comment = CommentHeader(9, 1, static_cast<std::uint32_t>(bytes));
             return FileWithHeadersInPages(tone, *headers, kPageBytes);
-        case LinkItem::kNone:
-            break;
     }
-    return tone;
+    return {};
 }
 
 // The links one after another, link n under the serial number 0x434841 << 8 | n.

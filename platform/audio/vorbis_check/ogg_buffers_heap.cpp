@@ -25,6 +25,13 @@ std::uint64_t VorbisOpenFileHeap(std::uint64_t largest_page) {
     return 2 * stream + HeapBlock(largest_page + kVorbisFileReadBytes + kSyncSlack);
 }
 
+void WidenStreamFill(OggStreamFill* fill, const OggStreamFill& more) {
+    fill->bytes = std::max(fill->bytes, more.bytes);
+    fill->segments = std::max(fill->segments, more.segments);
+    fill->page_bytes = std::max(fill->page_bytes, more.page_bytes);
+    fill->page_segments = std::max(fill->page_segments, more.page_segments);
+}
+
 std::uint64_t OggStreamGrowth(const OggStreamFill& fill) {
     const std::uint64_t bytes = fill.bytes < kFirstBytes ? kFirstBytes : fill.bytes + fill.page_bytes + 1024;
     const std::uint64_t segments =

@@ -27,6 +27,9 @@ struct OggStreamFill {
     std::uint64_t page_segments = 0;   // the most lacing values of a page
 };
 
+// `fill` widened to hold `more` too: each figure the larger of the two.
+void WidenStreamFill(OggStreamFill* fill, const OggStreamFill& more);
+
 // The heap a libogg stream state grows to past its first size (16 KiB of bytes, 1,024
 // lacing values) to hold `fill`: it grows by each page's bytes and 1 KiB more, and its lacing
 // by each page's values and 32 more, whenever the next page would fill it.

@@ -4,17 +4,6 @@
 #include <algorithm>
 
 namespace audio {
-namespace {
-
-void Grow(OggStreamFill* fill, std::uint64_t bytes, std::uint64_t segments, std::uint64_t page_bytes,
-          std::uint64_t page_segments) {
-    fill->bytes = std::max(fill->bytes, bytes);
-    fill->segments = std::max(fill->segments, segments);
-    fill->page_bytes = std::max(fill->page_bytes, page_bytes);
-    fill->page_segments = std::max(fill->page_segments, page_segments);
-}
-
-}  // namespace
 
 void VorbisPacketWalk::Take(const ogg_page& page, VorbisPacketVisitor* visitor) {
     const bool audio_page = packets_ >= kHeaderPackets;
@@ -109,9 +98,10 @@ void VorbisPacketWalk::Hold(const ogg_page& page, PagePlace start, std::uint64_t
     held_segments_ += static_cast<std::uint64_t>(segments - start.segment);
     // (The stream makes room for the page's lacing values and one more at once.)
     const std::uint64_t segments_needed = segments_before + static_cast<std::uint64_t>(segments) + 1;
-    Grow(&all_, held_bytes_, segments_needed, page_bytes, static_cast<std::uint64_t>(segments));
+    const OggStreamFill now = {held_bytes_, segments_needed, page_bytes, static_cast<std::uint64_t>(segments)};
+    WidenStreamFill(&all_, now);
     page_move_ = OggStreamMove(held_bytes_, segments_needed);
-    if (audio_page) Grow(&audio_, held_bytes_, segments_needed, page_bytes, static_cast<std::uint64_t>(segments));
+    if (audio_page) WidenStreamFill(&audio_, now);
     // A packet with a granule position ends the seek's look; the decoder takes the packets out
     // one by one, and the stream is left with the partial packet.
     if (ended && ogg_page_granulepos(&page) != -1) {

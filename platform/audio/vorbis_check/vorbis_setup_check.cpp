@@ -38,10 +38,7 @@ public:
         const VorbisLinkMemory memory = link.Memory();
         kept_ += memory.kept;
         decoding_ = std::max(decoding_, memory.decoding);
-        const OggStreamFill& fill = link.StreamFill();
-        stream_fill_ = {std::max(stream_fill_.bytes, fill.bytes), std::max(stream_fill_.segments, fill.segments),
-                        std::max(stream_fill_.page_bytes, fill.page_bytes),
-                        std::max(stream_fill_.page_segments, fill.page_segments)};
+        WidenStreamFill(&stream_fill_, link.StreamFill());
         seek_stream_ = std::max(seek_stream_, OggStreamGrowth(link.SeekFill()));
         moved_ = std::max(moved_, memory.moved);
         return AddPages(pages);
