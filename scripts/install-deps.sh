@@ -30,11 +30,38 @@ for p in "${packages[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
+# Another package manager often holds apt's locks for minutes: Debian's daily update and
+# upgrade just after a machine boots, or a second install started beside this one. The
+# install waits for dpkg's lock itself (DPkg::Lock::Timeout, in seconds). The update does
+# not wait for the package lists' lock, so it is tried again every 5 seconds while another
+# process holds that lock, as long in all; any other failure ends the script at once.
+lock_wait=900
+lock_pause=5
+
+# Runs the update, trying again while the lists' lock is held. Its messages are read in
+# English whatever the locale, to tell the lock from other failures.
+update_package_lists() {
+  local errors tries=$((lock_wait / lock_pause))
+  errors=$(mktemp)
+  while ! LC_ALL=C LANGUAGE= $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait update -q 2>"$errors"; do
+    tries=$((tries - 1))
+    if ! grep -q '^E: Could not get lock' "$errors" || ((tries <= 0)); then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    ((tries == lock_wait / lock_pause - 1)) && echo "Another package manager holds apt's lock: waiting for it (at most $lock_wait s)."
+    sleep "$lock_pause"
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  update_package_lists
+  $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -32,9 +32,26 @@ cat >"$bin/dpkg-query" <<'SH'
 echo "dpkg-query" >>"$CALLS"
 for a in "$@"; do case "$a" in -*) ;; "$MISSING") ;; *) echo "$a installed" ;; esac; done
 SH
+# apt-get's update fails as it does while another process holds the package lists' lock, as
+# long as the count in $LOCKED (a file) is above 0, counting it down; with FAIL set it fails
+# for another reason. The pause between tries is recorded and returns at once.
 cat >"$bin/apt-get" <<'SH'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$CALLS"
+if [[ " $* " == *" update "* ]]; then
+  if [ -n "${FAIL:-}" ]; then echo "E: Failed to fetch the package lists" >&2; exit 100; fi
+  left=$(cat "$LOCKED" 2>/dev/null || echo 0)
+  if ((left > 0)); then
+    echo $((left - 1)) >"$LOCKED"
+    echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 (apt-get)" >&2
+    echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    exit 100
+  fi
+fi
+SH
+cat >"$bin/sleep" <<'SH'
+#!/usr/bin/env bash
+echo "sleep $*" >>"$CALLS"
 SH
 cat >"$bin/sudo" <<'SH'
 #!/usr/bin/env bash
@@ -78,12 +95,36 @@ SH
 chmod +x "$bin"/*
 export PATH="$bin:$PATH" CALLS=$calls WORK=$work
 
-# install-deps.sh: one query for the whole list; only the package it does not list is installed.
-export MISSING=zenity
+# install-deps.sh: one query for the whole list; only the package it does not list is installed,
+# each apt-get waiting up to 900 s for another package manager's lock.
+export MISSING=zenity LOCKED=$work/locked
+update="apt-get -o DPkg::Lock::Timeout=900 update -q"
+install="apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends zenity"
 : >"$calls"
 bash "$scripts/install-deps.sh" >/dev/null
 check "one package query, and only the missing package installed" \
-  "dpkg-query|apt-get update -q|apt-get install -y -q --no-install-recommends zenity" "$(paste -sd'|' "$calls")"
+  "dpkg-query|$update|$install" "$(paste -sd'|' "$calls")"
+# The update while another process holds the lists' lock: tried again every 5 s until it
+# gets it, and for at most 900 s (180 tries), then the lock's message and a failure.
+echo 2 >"$LOCKED"
+: >"$calls"
+said=$(bash "$scripts/install-deps.sh" 2>&1)
+check "a held lock: the update is tried again until it is let go, then the install" \
+  "dpkg-query|$update|sleep 5|$update|sleep 5|$update|$install|0" "$(paste -sd'|' "$calls")|$(cat "$LOCKED")"
+check "a held lock: the wait is said once" 1 "$(grep -c "holds apt's lock: waiting for it (at most 900 s)" <<<"$said")"
+echo 1000 >"$LOCKED"
+: >"$calls"
+said=$(bash "$scripts/install-deps.sh" 2>&1)
+status=$?
+check "a lock never let go: 180 tries, then the lock's message, a failure and no install" \
+  "180|179|0|1|1" "$(grep -cx -- "$update" "$calls")|$(grep -cx "sleep 5" "$calls")|$(grep -c " install " "$calls")|$status|$(grep -c "^E: Could not get lock /var/lib/apt/lists/lock" <<<"$said")"
+# Any other failure of the update is not waited on.
+echo 0 >"$LOCKED"
+: >"$calls"
+said=$(FAIL=1 bash "$scripts/install-deps.sh" 2>&1)
+status=$?
+check "another failure of the update: said, and no second try" \
+  "dpkg-query|$update|1|E: Failed to fetch the package lists" "$(paste -sd'|' "$calls")|$status|$(grep "^E:" <<<"$said")"
 export MISSING=none
 : >"$calls"
 bash "$scripts/install-deps.sh" >/dev/null
