@@ -3,7 +3,7 @@
 // it is decoded, with the limit's line in the log and nothing left behind, whatever reader
 // reads it; one whose graph fits loads, up to the limit itself. Most pictures are JPEG files
 // of some hundred bytes that declare any size and hold no scan data, which the decoder fills
-// with mid-grey; the others are made by the other readers' writers.
+// with mid-grey; the others are built by the image fixtures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,28 +37,6 @@ Bytes BlankPalettePng(int width, int height) {
     spec.palette = {0x808080};
     spec.rows.assign(static_cast<std::size_t>(height), Bytes(static_cast<std::size_t>(width + 7) / 8, 0));
     return MakePng(spec);
-}
-
-// An 8-bit run-length BMP whose data is the end-of-picture code alone.
-Bytes EmptyRunLengthBmp(int width, int height) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bit_count = 8;
-    spec.compression = 1;
-    spec.colors_used = 1;
-    spec.table = {0x808080};
-    spec.pixels = {0, 1};
-    return MakeBmp(spec);
-}
-
-// A 32-bit BMP that states its size and holds no pixel data.
-Bytes HeaderOnlyBmp(int width, int height) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bit_count = 32;
-    return MakeBmp(spec);
 }
 
 // A DXT1 or DXT5 DDS file with `blocks` zero blocks after its header.
@@ -115,9 +93,14 @@ TEST_F(GraphSurfaceLimit, APictureWhoseGraphWouldPassTheLimitIsRefusedFromItsHea
         // Its coefficients would take 486,000,000 bytes, its graph 324,000,000.
         {"progressive colour JPEG", FlatJpegOfSize(9000, 9000, 3, true), 9000, 9000, false},
         {"palette PNG", BlankPalettePng(16384, 16384), 16384, 16384, false},
-        {"run-length BMP", EmptyRunLengthBmp(16384, 16384), 16384, 16384, false},
-        // Past the readers' own limits too: refused for the graph, not tried as a movie.
-        {"32-bit BMP", HeaderOnlyBmp(9400, 9400), 9400, 9400, false},
+        // Run-length data of the end-of-picture code alone.
+        {"run-length BMP",
+         MakeBmp({.width = 16384, .height = 16384, .bit_count = 8, .compression = 1, .colors_used = 1,
+                  .table = {0x808080}, .pixels = {0, 1}}),
+         16384, 16384, false},
+        // Past the readers' own limits too, and stating sizes they hold no data for: refused
+        // for the graph, not tried as a movie.
+        {"32-bit BMP", MakeBmp({.width = 9400, .height = 9400, .bit_count = 32}), 9400, 9400, false},
         {"BGRA", MakeBgra(0x08080808u, 9400, 9400, {}), 9400, 9400, false},
         {"DXT5 DDS", DxtDds(16384, 16384, '5', 0), 16384, 16384, false},
         // Decodes into 268,435,452 bytes; its graph's rows are padded to 32,784 bytes.
