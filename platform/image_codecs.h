@@ -15,17 +15,21 @@ struct ImageCodecStream {
     std::int64_t end;
 };
 
-// Where the pixel block comes from; allocate returns null on failure.
-struct ImageCodecMemory {
-    void* (*allocate)(std::size_t bytes);
-    void (*release)(void* block);
-};
-
 enum DecodedPixelLayout : std::int32_t {
     kDecodedPalette8 = 1,  // one index byte per pixel; see palette
     kDecodedGrey8 = 2,     // one grey byte per pixel
     kDecodedBgr24 = 3,     // blue, green, red
     kDecodedBgra32 = 4,    // blue, green, red, alpha
+};
+
+// Where the pixel block comes from; allocate returns null on failure. `refuses`, when not
+// null, is asked once the header gives the picture's size and the layout it would come out
+// in, before anything of the picture's size is allocated or the decoder is started: true
+// refuses the picture (the decoder gives -1), ahead of the decoders' own limits.
+struct ImageCodecMemory {
+    void* (*allocate)(std::size_t bytes);
+    void (*release)(void* block);
+    bool (*refuses)(std::int32_t width, std::int32_t height, DecodedPixelLayout layout);
 };
 
 struct DecodedImage {

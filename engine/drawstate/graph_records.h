@@ -62,7 +62,9 @@ struct GraphImage {
 // of a DirectDraw surface at the screen's depth (before the rows' padding). A graph whose
 // surface would take more is not made, so a picture that reads within the limit may still
 // make no graph: 9,400 x 9,400 reads in 265,080,000 bytes at 24 bits, but its graph on a
-// 32-bit screen would take 353,440,000. A 3-D graph's texture pieces are each far smaller.
+// 32-bit screen would take 353,440,000. A picture loaded for a graph is refused for this
+// from its header's size, before it is decoded. A 3-D graph's texture pieces are each far
+// smaller.
 constexpr std::uint64_t kGraphImageMaxBytes = 256ull * 1024 * 1024;
 
 // Where the pixels of a transfer come from: two DIB-section bitmaps laid out as

@@ -59,9 +59,17 @@ std::uint32_t ApiMakeColorValue(int red, int green, int blue);
 // opened as a movie and gives a graph of its first frame (no entry here plays it): an Ogg
 // Theora file, or a file of another container with a video stream that the installed FFmpeg
 // libraries decode (MPEG, AVI, QuickTime, MP4, WebM...). -1 (logged) for a missing file or
-// one that is neither, and for a picture whose graph would hold more than 256 MiB of pixels
-// (at 32 bits a pixel, 8,192 x 8,192 loads and 9,400 x 9,400 does not). `no_texture` 0: the
-// graph is a texture while the 3-D renderer is in use; non-zero: always drawn in software.
+// one that is neither, and for a picture whose graph is too large to make. Each block a
+// graph's surface holds is limited to 256 MiB: its pixels, at the graph's depth (a software
+// graph's rows padded to a multiple of 16 bytes), and, for a software graph, its alpha plane
+// (as large as the pixels) and its run table (width + 5 bytes a row). At 32 bits a pixel,
+// 8,192 x 8,192 loads, with alpha too (pixels and alpha plane 256 MiB each), while
+// 8,192 x 8,193 and 9,400 x 9,400 do not, nor does a 16,384 x 16,384 grey or palette
+// picture (its run table passes the limit). Such a picture is refused from the size its
+// header states, before it is decoded, with that limit's line in the log, and is not opened
+// as a movie. A texture graph is kept in pieces far below the limit; its picture is still
+// held to 256 MiB as decoded. `no_texture` 0: the graph is a texture while the 3-D renderer
+// is in use; non-zero: always drawn in software.
 int ApiLoadImageAsGraph(const char* file_name, int no_texture);
 // Cuts a picture into `total_count` pieces of piece_width x piece_height, `count_across`
 // to a row and `count_down` rows, and writes their graph handles to `handles` (room for
@@ -70,7 +78,10 @@ int ApiLoadImageAsGraph(const char* file_name, int no_texture);
 // than the total (the count_across x count_down pieces made are written, the rest left).
 // -1 when the engine is not running, the file does not load, a piece would start outside
 // the picture, or, with a total of 1 or more, `handles` is null or a piece size,
-// count_across or count_down is below 1; then no handle in `handles` is valid.
+// count_across or count_down is below 1; then no handle in `handles` is valid. The whole
+// picture is made one graph first, held to ApiLoadImageAsGraph's limit and refused (logged)
+// as it refuses a picture: a 9,400 x 9,400 sheet gives -1 even cut into four 4,700 x 4,700
+// pieces.
 int ApiLoadImageAsDivGraphs(const char* file_name, int total_count, int count_across, int count_down,
                             int piece_width, int piece_height, int* handles, int no_texture);
 // Draws a graph with its top-left at (x, y). `transparent` non-zero: pixels of the key

@@ -153,6 +153,12 @@ int DecodeJpegImage(const ImageCodecStream* stream, const ImageCodecMemory* memo
     // sets up the coefficient store of a progressive picture, which is as large as the
     // picture however few bytes the file has.
     jpeg_calc_output_dimensions(&cinfo);
+    if (memory->refuses != nullptr &&
+        memory->refuses(static_cast<std::int32_t>(cinfo.output_width), static_cast<std::int32_t>(cinfo.output_height),
+                        cinfo.output_components == 1 ? kDecodedGrey8 : kDecodedBgr24)) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
     if (!OutputFitsPixelLimit(cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return -1;

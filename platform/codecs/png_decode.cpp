@@ -62,6 +62,16 @@ void SetPngStreamRead(png_structp png, PngReadRecord* record, const ImageCodecSt
     png_set_read_fn(png, record, PngStreamRead);
 }
 
+// The layout the transforms below give a picture of this colour type: a palette picture
+// without transparency keeps its indices, grey without transparency stays one byte, and
+// transparency (an alpha channel or a tRNS chunk) gives an alpha channel.
+DecodedPixelLayout PngOutputLayout(int color_type, bool has_trns) {
+    if (color_type == PNG_COLOR_TYPE_PALETTE && !has_trns) return kDecodedPalette8;
+    if (color_type == PNG_COLOR_TYPE_GRAY && !has_trns) return kDecodedGrey8;
+    if (color_type == PNG_COLOR_TYPE_RGB && !has_trns) return kDecodedBgr24;
+    return kDecodedBgra32;
+}
+
 [[noreturn]] void PngQuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngQuietWarning(png_structp, png_const_charp) {}
 
@@ -96,10 +106,16 @@ int DecodePngImage(const ImageCodecStream* stream, const ImageCodecMemory* memor
     png_uint_32 width = 0, height = 0;
     int bit_depth = 0, color_type = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
+    const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const DecodedPixelLayout layout = PngOutputLayout(color_type, has_trns);
+    // The sides are within kPngMaxSide here (png_read_info holds them to it).
+    if (memory->refuses != nullptr &&
+        memory->refuses(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), layout)) {
+        png_error(png, "Image refused");
+    }
     // Every pixel takes at least one byte of the block: refuse before libpng sets up rows.
     if (static_cast<std::uint64_t>(width) * height > kDecodedImageMaxBytes) png_error(png, "Image too large");
 
-    const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_strip_16(png);
     png_set_packing(png);
     png_set_packswap(png);
@@ -114,7 +130,6 @@ int DecodePngImage(const ImageCodecStream* stream, const ImageCodecMemory* memor
     png_read_update_info(png, info);
 
     const png_size_t row_bytes = png_get_rowbytes(png, info);
-    const int channels = png_get_channels(png, info);
     if (width == 0 || height == 0 || row_bytes == 0 || row_bytes > 0x7FFFFFFF ||
         static_cast<std::uint64_t>(row_bytes) * height > kDecodedImageMaxBytes) {
         png_error(png, "Image too large");
@@ -133,8 +148,8 @@ int DecodePngImage(const ImageCodecStream* stream, const ImageCodecMemory* memor
     out->width = static_cast<std::int32_t>(width);
     out->height = static_cast<std::int32_t>(height);
     out->row_bytes = static_cast<std::int32_t>(row_bytes);
-    if (color_type == PNG_COLOR_TYPE_PALETTE && !has_trns) {
-        out->layout = kDecodedPalette8;
+    out->layout = layout;
+    if (layout == kDecodedPalette8) {
         png_colorp palette = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &palette, &count) != 0 && palette != nullptr) {
@@ -146,12 +161,6 @@ int DecodePngImage(const ImageCodecStream* stream, const ImageCodecMemory* memor
             }
             out->palette_count = count;
         }
-    } else if (channels == 1) {
-        out->layout = kDecodedGrey8;
-    } else if (channels == 4) {
-        out->layout = kDecodedBgra32;
-    } else {
-        out->layout = kDecodedBgr24;
     }
     out->pixels = pixels;
     png_destroy_read_struct(&png, &info, nullptr);

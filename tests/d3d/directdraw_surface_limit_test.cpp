@@ -52,6 +52,9 @@ TEST_F(DirectDrawSurfaceLimit, APictureWhoseSurfaceWouldPassTheLimitIsRefused) {
     };
     const Case cases[] = {
         {64, 40, true},
+        {8192, 8192, true},   // the limit's 268,435,456 bytes of pixels
+        {8192, 8193, false},  // 32,768 bytes past the limit
+        {8321, 8065, false},  // 67,108,865 pixels: 4 bytes past the limit
         {9400, 9400, false},  // 353,440,000 bytes of pixels at 32 bits
     };
     for (const Case& c : cases) {

@@ -208,37 +208,42 @@ Bytes MakeJpeg(const JpegSpec& s) {
     return out;
 }
 
-Bytes BaselineJpegOfSize(unsigned width, unsigned height) {
+Bytes FlatJpegOfSize(unsigned width, unsigned height, int components, bool progressive) {
     const auto put_big_endian = [](Bytes& b, unsigned v) {
         b.push_back(static_cast<unsigned char>(v >> 8));
         b.push_back(static_cast<unsigned char>(v));
     };
+    const auto count = static_cast<unsigned char>(components);
     // A quantisation table of ones.
     Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
     b.insert(b.end(), 64, 1);
-    b.insert(b.end(), {0xFF, 0xC0});
-    put_big_endian(b, 8 + 3 * 3);
+    b.insert(b.end(), {0xFF, static_cast<unsigned char>(progressive ? 0xC2 : 0xC0)});
+    put_big_endian(b, 8 + 3 * count);
     b.push_back(8);
     put_big_endian(b, height);
     put_big_endian(b, width);
-    b.push_back(3);
-    for (unsigned char c = 1; c <= 3; ++c) b.insert(b.end(), {c, 0x11, 0x00});
-    // DC table 0 and AC table 0, each with one code of one bit, '0', for the symbol 0.
+    b.push_back(count);
+    for (unsigned char c = 1; c <= count; ++c) b.insert(b.end(), {c, 0x11, 0x00});
+    // DC table 0 and (for the baseline scan) AC table 0, each with one code of one bit, '0',
+    // for the symbol 0.
     for (const unsigned char table : {0x00, 0x10}) {
+        if (progressive && table == 0x10) break;
         b.insert(b.end(), {0xFF, 0xC4, 0x00, 20, table, 1});
         b.insert(b.end(), 15, 0);
         b.push_back(0x00);
     }
     b.insert(b.end(), {0xFF, 0xDA});
-    put_big_endian(b, 6 + 2 * 3);
-    b.push_back(3);
-    for (unsigned char c = 1; c <= 3; ++c) b.insert(b.end(), {c, 0x00});
-    b.insert(b.end(), {0x00, 0x3F, 0x00, 0xFF, 0xD9});
+    put_big_endian(b, 6 + 2 * count);
+    b.push_back(count);
+    for (unsigned char c = 1; c <= count; ++c) b.insert(b.end(), {c, 0x00});
+    // The spectral range: the whole block in the baseline scan, the DC coefficient alone in
+    // the progressive picture's one scan.
+    b.insert(b.end(), {0x00, static_cast<unsigned char>(progressive ? 0x00 : 0x3F), 0x00, 0xFF, 0xD9});
     return b;
 }
 
 std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height) {
-    const Bytes bytes = BaselineJpegOfSize(width, height);
+    const Bytes bytes = FlatJpegOfSize(width, height, 3, false);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bytes.size();
@@ -246,9 +251,7 @@ std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height)
 
 std::string GraphPastTheBlockLimitLog(unsigned width, unsigned height) {
     return "T:" + std::to_string(width) + "x" + std::to_string(height) +
-           "のグラフィックの画素は一つのブロックの上限268435456バイトを超えます\r\n"
-           "T:メモリの確保に失敗しました in AddSurface2D \r\n"
-           "T:グラフィックの作成に失敗しました\r\n";
+           "のグラフィックの画素は一つのブロックの上限268435456バイトを超えます\r\n";
 }
 
 int ReadImageBytes(GraphImageReader reader, const Bytes& bytes, GraphImage* image) {

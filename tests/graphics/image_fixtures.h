@@ -85,14 +85,16 @@ struct JpegSpec {
     bool progressive = false;
 };
 Bytes MakeJpeg(const JpegSpec& spec);
-// A baseline colour JPEG of 3 bytes a pixel whose frame declares width x height (every
-// component sampled 1x1), with no scan data after its scan header: the decoder reads the
+// A JPEG of 1 (grey) or 3 (colour) components whose frame declares width x height (every
+// component sampled 1x1), with no scan data after its one scan header: the decoder reads the
 // missing data as zero bits, which the file's one-code Huffman tables make every block's
-// DC change 0 and its end, so the picture is flat mid-grey (128, 128, 128). 150 bytes.
-Bytes BaselineJpegOfSize(unsigned width, unsigned height);
-// Writes BaselineJpegOfSize(width, height) to `path`; the bytes written.
+// DC change 0 (and, in a baseline file, its end), so the picture is flat mid-grey (128,
+// 128, 128). Baseline, or progressive with a first scan of the DC coefficients only.
+// 150 bytes for a baseline colour file.
+Bytes FlatJpegOfSize(unsigned width, unsigned height, int components, bool progressive);
+// Writes the baseline colour FlatJpegOfSize(width, height) to `path`; the bytes written.
 std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height);
-// The log's lines (as MaskedLog gives them) of a picture's load refused because its graph's
+// The log's line (as MaskedLog gives it) of a picture's load refused because its graph's
 // surface would pass the limit of any pixel block.
 std::string GraphPastTheBlockLimitLog(unsigned width, unsigned height);
 

@@ -61,6 +61,13 @@ int MakeKeyAlphaCopy(const GraphImage* image, GraphImage* copy) {
     return 0;
 }
 
+// The size check a load for a graph puts on its picture: refused from the header when the
+// graph could not be made (the check writes the limit's line). The context is the load's
+// use_texture.
+bool RefusesGraphOfPicture(const void* context, int width, int height, const ColorFormat* format) {
+    return GraphOfPicturePassesBlockLimit(width, height, format, *static_cast<const int*>(context));
+}
+
 }  // namespace
 
 int BuildGraphFromGraphImage(GraphImage* image, GraphImage* alpha_image, int use_texture, int mirror,
@@ -156,7 +163,10 @@ int LoadGraphFileDivided(const char* file_name, int total_count, int count_acros
     GetShellHooks()->wait_while_inactive();
     GraphImage image{};
     GraphImage alpha{};
-    const int loaded = LoadGraphImageWithAlpha(file_name, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0);
+    const ImageSizeCheck size_check = {RefusesGraphOfPicture, &use_texture};
+    const int loaded =
+        LoadGraphImageWithAlpha(file_name, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0, &size_check);
+    if (loaded == kPictureRefusedForSize) return -1;
     if (loaded == -1) {
         WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s", file_name);
         return -1;
@@ -186,7 +196,11 @@ int LoadGraphFile(const char* file_name, int use_texture, int mirror, std::uint3
     GetShellHooks()->wait_while_inactive();
     GraphImage image{};
     GraphImage alpha{};
-    const int loaded = LoadGraphImageWithAlpha(file_name, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0);
+    const ImageSizeCheck size_check = {RefusesGraphOfPicture, &use_texture};
+    const int loaded =
+        LoadGraphImageWithAlpha(file_name, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0, &size_check);
+    // A picture refused for its graph's size is not tried as a movie.
+    if (loaded == kPictureRefusedForSize) return -1;
     if (loaded != -1) {
         GraphImage* alpha_image = loaded == 1 ? nullptr : &alpha;
         if (mirror == 1) {

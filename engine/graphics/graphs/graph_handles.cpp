@@ -112,14 +112,21 @@ int CreateGraphRecord(int width, int height, int use_texture, GraphRecord** out,
         FatalErrorExit("メモリの確保に失敗しました");
     }
     auto* record = static_cast<GraphRecord*>(raw);
-    const NewGraphSettings& s = settings->new_graph;
-    const ScreenState* screen = GetScreenState();
     record->handle = handle;
     record->width = width;
     record->height = height;
     record->movie = -1;
-    record->mode_word = static_cast<std::uint32_t>(s.mode_word);
-    GraphCreationBytes& c = record->creation;
+    record->mode_word = static_cast<std::uint32_t>(settings->new_graph.mode_word);
+    FillNewGraphCreation(&record->creation, use_texture, alpha, palette);
+    if (out != nullptr) *out = record;
+    return handle;
+}
+
+void FillNewGraphCreation(GraphCreationBytes* creation, int use_texture, int alpha, int palette) {
+    const NewGraphSettings& s = GetDrawSettings()->new_graph;
+    const ScreenState* screen = GetScreenState();
+    const std::uint32_t mode_word = static_cast<std::uint32_t>(s.mode_word);
+    GraphCreationBytes& c = *creation;
     c.texture = (use_texture && s.texture_graphs && g_manager.three_d_in_use && !IsSoftwareRenderChosen()) ? 1 : 0;
     c.palette = 0;
     c.unmanaged_texture = static_cast<std::uint8_t>(s.unmanaged_texture);
@@ -127,7 +134,7 @@ int CreateGraphRecord(int width, int height, int use_texture, GraphRecord** out,
         c.alpha_channel = static_cast<std::uint8_t>(alpha);
         c.drawable = 0;
         c.alpha_test = static_cast<std::uint8_t>(s.alpha_test);
-        c.mode_byte = static_cast<std::uint8_t>(record->mode_word);
+        c.mode_byte = static_cast<std::uint8_t>(mode_word);
     } else {
         c.mode_byte = 0;
         c.alpha_test = 0;
@@ -137,7 +144,7 @@ int CreateGraphRecord(int width, int height, int use_texture, GraphRecord** out,
     if (c.texture) {
         c.bit_depth = static_cast<std::uint8_t>(s.bit_depth != 0 ? s.bit_depth : (alpha == 1 ? 32 : ScreenModeBits()));
         c.system_memory = 0;
-        if (record->mode_word == 1) {
+        if (mode_word == 1) {
             c.bit_depth = 32;
             c.alpha_test = 0;
             c.alpha_channel = 1;
@@ -150,8 +157,6 @@ int CreateGraphRecord(int width, int height, int use_texture, GraphRecord** out,
         c.palette = static_cast<std::uint8_t>(palette);
         c.unmanaged_texture = 0;
     }
-    if (out != nullptr) *out = record;
-    return handle;
 }
 
 int CreateGraphAndSurface(int width, int height, int use_texture, int alpha, int palette) {
@@ -183,10 +188,26 @@ int CreateGraphForGraphImage(const GraphImage* image, const GraphImage* alpha_im
     if (alpha_image != nullptr && (alpha_image->width != image->width || alpha_image->height != image->height)) {
         return -1;
     }
-    const int palette = (image->format.bytes_per_pixel == 1 && image->format.alpha_width == 0 && alpha_image == nullptr)
-                            ? 1 : 0;
-    const int alpha = (image->format.alpha_width != 0 || alpha_image != nullptr) ? 1 : 0;
+    int alpha = 0, palette = 0;
+    GraphFlagsOfPicture(&image->format, alpha_image != nullptr, &alpha, &palette);
     return CreateGraphAndSurface(image->width, image->height, use_texture, alpha, palette);
+}
+
+void GraphFlagsOfPicture(const ColorFormat* format, bool has_alpha_image, int* alpha, int* palette) {
+    *palette = (format->bytes_per_pixel == 1 && format->alpha_width == 0 && !has_alpha_image) ? 1 : 0;
+    *alpha = (format->alpha_width != 0 || has_alpha_image) ? 1 : 0;
+}
+
+bool GraphOfPicturePassesBlockLimit(int width, int height, const ColorFormat* format, int use_texture) {
+    if (GetDrawSettings()->graphics_off) return false;
+    int alpha = 0, palette = 0;
+    GraphFlagsOfPicture(format, false, &alpha, &palette);
+    GraphCreationBytes creation{};
+    FillNewGraphCreation(&creation, use_texture, alpha, palette);
+    // A texture graph's pieces are each far below the limit.
+    if (creation.texture) return false;
+    const int software = SettleSurfaceCreation(&creation);
+    return SurfaceHolderPassesBlockLimit(width, height, creation, software);
 }
 
 int DeriveGraph(int x, int y, int width, int height, int source_graph) {

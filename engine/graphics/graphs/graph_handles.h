@@ -17,6 +17,18 @@ int IsThreeDInUse();
 int CreateGraphRecord(int width, int height, int use_texture, GraphRecord** record, int alpha, int palette);
 int CreateGraphAndSurface(int width, int height, int use_texture, int alpha, int palette);
 int CreateGraphForGraphImage(const GraphImage* image, const GraphImage* alpha_image, int use_texture);
+// The creation bytes a new graph's record gets from the new-graph settings, the screen and
+// the 3-D renderer (CreateGraphRecord's), for a graph with or without alpha and a palette.
+void FillNewGraphCreation(GraphCreationBytes* creation, int use_texture, int alpha, int palette);
+// Whether a graph made from a picture of this pixel format has alpha (the picture's own, or
+// a separate alpha picture) and is a palette graph (one byte a pixel, no alpha).
+void GraphFlagsOfPicture(const ColorFormat* format, bool has_alpha_image, int* alpha, int* palette);
+// True, with the log's line, when the graph CreateGraphForGraphImage would make for a
+// width x height picture of this pixel format (without a separate alpha picture) could not
+// be made: its surface's largest block, at the depth and with the planes it would have,
+// passes the limit of any pixel block (kGraphImageMaxBytes). Asked from a picture's header,
+// before it is decoded. An alpha picture beside it only adds to the graph's blocks.
+bool GraphOfPicturePassesBlockLimit(int width, int height, const ColorFormat* format, int use_texture);
 int DeriveGraph(int x, int y, int width, int height, int source_graph);
 // Deletes every graph without a log line.
 int DeleteAllGraphs();

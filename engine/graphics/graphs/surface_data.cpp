@@ -44,20 +44,15 @@ void DropHolder(SurfaceData* data) {
     std::memset(&data->z_image, 0, sizeof(data->z_image));
 }
 
-// True, with the log's line, when the largest block of a holder's pixels would pass the
-// limit of any pixel block (kGraphImageMaxBytes): no such holder is made.
-bool PastPixelBlockLimit(const SurfaceData* data, std::uint64_t block_bytes) {
-    if (block_bytes <= kGraphImageMaxBytes) return false;
-    WriteLogFormat("%dx%dのグラフィックの画素は一つのブロックの上限%lluバイトを超えます", data->width, data->height,
-                   static_cast<unsigned long long>(kGraphImageMaxBytes));
-    return true;
+// The MEMIMG kind of a software holder's colour image.
+int SoftwareHolderKind(const GraphCreationBytes& c) {
+    return c.mode_byte == 1 ? kMemImgChannel8 : c.bit_depth != 16 ? kMemImgXrgb8888 : kMemImgRgb565;
 }
 
 int CreateSoftwareHolder(SurfaceData* data) {
     const GraphCreationBytes& c = data->creation;
-    const int kind = c.mode_byte == 1 ? kMemImgChannel8 : c.bit_depth != 16 ? kMemImgXrgb8888 : kMemImgRgb565;
-    if (PastPixelBlockLimit(data, MemImgLargestBlockBytes(data->width, data->height, kind, c.palette,
-                                                          c.alpha_channel, 1))) {
+    const int kind = SoftwareHolderKind(c);
+    if (SurfaceHolderPassesBlockLimit(data->width, data->height, c, 1)) {
         DropHolder(data);
         return -1;
     }
@@ -87,10 +82,7 @@ int CreateSoftwareHolder(SurfaceData* data) {
 }
 
 int CreateOffscreenHolder(SurfaceData* data, IDirectDraw7* object) {
-    // A surface of the screen's format; its rows are padded as the platform pads them.
-    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(data->width) * data->height *
-                                      static_cast<std::uint64_t>(GetScreenColorFormat()->bytes_per_pixel);
-    if (PastPixelBlockLimit(data, pixel_bytes)) {
+    if (SurfaceHolderPassesBlockLimit(data->width, data->height, data->creation, 0)) {
         DropHolder(data);
         return -1;
     }
@@ -170,6 +162,35 @@ const ColorFormat* HolderFormat(const SurfaceData* data) {
 
 }  // namespace
 
+int SettleSurfaceCreation(GraphCreationBytes* creation) {
+    GraphCreationBytes& c = *creation;
+    if (!c.texture) {
+        if (c.alpha_channel == 1 || c.mode_byte == 1) c.system_memory = 1;
+        c.drawable = 1;
+        c.alpha_test = 0;
+    } else {
+        c.system_memory = 0;
+        if (c.drawable == 1 || c.alpha_channel == 1) c.alpha_test = 0;
+    }
+    return (c.system_memory == 1 || IsSoftwareRendering()) ? 1 : 0;
+}
+
+bool SurfaceHolderPassesBlockLimit(int width, int height, const GraphCreationBytes& creation, int software) {
+    std::uint64_t block_bytes = 0;
+    if (software) {
+        block_bytes = MemImgLargestBlockBytes(width, height, SoftwareHolderKind(creation), creation.palette,
+                                              creation.alpha_channel, 1);
+    } else if (!creation.texture) {
+        // A surface of the screen's format; its rows are padded as the platform pads them.
+        block_bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                      static_cast<std::uint64_t>(GetScreenColorFormat()->bytes_per_pixel);
+    }
+    if (block_bytes <= kGraphImageMaxBytes) return false;
+    WriteLogFormat("%dx%dのグラフィックの画素は一つのブロックの上限%lluバイトを超えます", width, height,
+                   static_cast<unsigned long long>(kGraphImageMaxBytes));
+    return true;
+}
+
 int AddSurfaceData(int reference_count, std::uint16_t width, std::uint16_t height, std::uint32_t transparent_color,
                    const GraphCreationBytes* creation) {
     if (g_surface_data_table.live_count >= kSurfaceDataSlots) {
@@ -189,16 +210,7 @@ int AddSurfaceData(int reference_count, std::uint16_t width, std::uint16_t heigh
     data->height = height;
     data->reference_count = reference_count;
     data->transparent_color = transparent_color;
-    GraphCreationBytes& c = data->creation;
-    if (!c.texture) {
-        if (c.alpha_channel == 1 || c.mode_byte == 1) c.system_memory = 1;
-        c.drawable = 1;
-        c.alpha_test = 0;
-    } else {
-        c.system_memory = 0;
-        if (c.drawable == 1 || c.alpha_channel == 1) c.alpha_test = 0;
-    }
-    data->software = (c.system_memory == 1 || IsSoftwareRendering()) ? 1 : 0;
+    data->software = SettleSurfaceCreation(&data->creation);
     if (CreateSurfaceDataSurface(handle) == -1) {
         DeleteSurfaceData(handle);
         return -1;

@@ -12,6 +12,17 @@
 #include "platform/ddraw.h"
 
 
+// Settles the creation bytes of a piece's holder as AddSurfaceData makes it (a graph that is
+// not a texture is drawable; alpha and a one-byte mode keep it in system memory). 1 when the
+// holder is a software one (a MEMIMG colour image), 0 when not.
+int SettleSurfaceCreation(GraphCreationBytes* creation);
+// True, with the log's line, when the largest block of the holder of a width x height piece,
+// with creation bytes settled by SettleSurfaceCreation and that function's answer as
+// `software`, would pass the limit of any pixel block (kGraphImageMaxBytes): a software
+// holder's pixels, alpha plane or run table, or a DirectDraw surface's pixels at the
+// screen's depth. A texture holder is not held to it. No such holder is made.
+bool SurfaceHolderPassesBlockLimit(int width, int height, const GraphCreationBytes& creation, int software);
+
 int AddSurfaceData(int reference_count, std::uint16_t width, std::uint16_t height, std::uint32_t transparent_color,
                    const GraphCreationBytes* creation);
 SurfaceData* GetSurfaceData(int handle);

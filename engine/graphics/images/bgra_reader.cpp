@@ -23,10 +23,15 @@ int ReadBgraImage(const StreamDescriptor* stream, GraphImage* image) {
     const std::uint64_t in_pixel = depth == kDepth8 ? 4 : 8;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
     const std::uint64_t out_bytes = pixels * 4;
-    if (width == 0 || height == 0 || width > 0x1FFFFFFF || out_bytes > kGraphImageMaxBytes ||
-        pixels * in_pixel > StreamBytesLeft(stream)) {
-        return -1;
-    }
+    if (width == 0 || height == 0 || width > 0x1FFFFFFF || height > 0x7FFFFFFF) return -1;
+    SetRgb24ColorFormat(&image->format);
+    image->format.bit_depth = 32;
+    image->format.bytes_per_pixel = 4;
+    image->format.alpha_shift = 24;
+    image->format.alpha_mask = 0xFF000000u;
+    image->format.alpha_width = 8;
+    if (PictureRefusedForSize(static_cast<int>(width), static_cast<int>(height), &image->format)) return -1;
+    if (out_bytes > kGraphImageMaxBytes || pixels * in_pixel > StreamBytesLeft(stream)) return -1;
     auto* out = static_cast<unsigned char*>(TrackedAlloc(static_cast<std::uint32_t>(out_bytes), __FILE__, __LINE__));
     if (out == nullptr) return -1;
     if (depth == kDepth8) {
@@ -52,12 +57,6 @@ int ReadBgraImage(const StreamDescriptor* stream, GraphImage* image) {
         }
         TrackedFree(row);
     }
-    SetRgb24ColorFormat(&image->format);
-    image->format.bit_depth = 32;
-    image->format.bytes_per_pixel = 4;
-    image->format.alpha_shift = 24;
-    image->format.alpha_mask = 0xFF000000u;
-    image->format.alpha_width = 8;
     image->width = static_cast<std::int32_t>(width);
     image->height = static_cast<std::int32_t>(height);
     image->pitch = static_cast<std::int32_t>(width * 4);

@@ -141,6 +141,13 @@ int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image) {
         entries = (h.colors_used == 0 || h.colors_used > full) ? full : h.colors_used;
         if (!ReadStreamBytes(stream, table, entries * 4)) return -1;
     }
+    // 4- and 8-bit files are read as palette pictures, every other kind as 24-bit ones.
+    if (bc == 4 || bc == 8) {
+        SetPaletteFromTable(image, table, entries);
+    } else {
+        SetRgb24ColorFormat(&image->format);
+    }
+    if (PictureRefusedForSize(width, height, &image->format)) return -1;
 
     if (data_offset > static_cast<u64>(file_size)) return -1;
     const u64 available = static_cast<u64>(file_size) - data_offset;
@@ -161,7 +168,6 @@ int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image) {
         DecodeRunLength(data, static_cast<std::size_t>(available), out, static_cast<int>(pitch), width, height,
                         bottom_up, h.compression == BI_RLE4);
         TrackedFree(data);
-        SetPaletteFromTable(image, table, entries);
         image->width = width;
         image->height = height;
         image->pitch = static_cast<std::int32_t>(pitch);
@@ -189,7 +195,6 @@ int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image) {
             for (int x = 0; x < width; ++x) dst[x] = (x & 1) ? (src[x / 2] & 15) : (src[x / 2] >> 4);
         }
         TrackedFree(data);
-        SetPaletteFromTable(image, table, entries);
         image->width = width;
         image->height = height;
         image->pitch = static_cast<std::int32_t>(pitch);
@@ -212,11 +217,6 @@ int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image) {
                             data + static_cast<std::size_t>(height - 1 - y) * stride, stride);
             }
             TrackedFree(data);
-        }
-        if (bc == 8) {
-            SetPaletteFromTable(image, table, entries);
-        } else {
-            SetRgb24ColorFormat(&image->format);
         }
         image->width = width;
         image->height = height;
@@ -257,7 +257,6 @@ int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image) {
         TrackedFree(out);
         return -1;
     }
-    SetRgb24ColorFormat(&image->format);
     image->width = width;
     image->height = height;
     image->pitch = static_cast<std::int32_t>(pitch);

@@ -1,6 +1,6 @@
 // The bridge between the reader chain and the platform's PNG and JPEG decoders: stream
-// callbacks over a StreamDescriptor, tracked allocation for the pixels, and the colour
-// format for each decoded layout.
+// callbacks over a StreamDescriptor, tracked allocation for the pixels, the chain's size
+// check asked from the header, and the colour format for each decoded layout.
 #include "engine/graphics/images/codec_reader.h"
 
 #include <cstring>
@@ -27,7 +27,37 @@ void* AllocateTracked(std::size_t bytes) {
 
 void ReleaseTracked(void* block) { TrackedFree(block); }
 
-const ImageCodecMemory kTrackedMemory = {AllocateTracked, ReleaseTracked};
+// The colour format of a decoded layout (a palette picture's entries left to the caller).
+void SetDecodedColorFormat(DecodedPixelLayout layout, ColorFormat* f) {
+    switch (layout) {
+        case kDecodedPalette8:
+            SetPalette8ColorFormat(f);
+            break;
+        case kDecodedGrey8:
+            SetGrey8ColorFormat(f);
+            break;
+        case kDecodedBgr24:
+            SetRgb24ColorFormat(f);
+            break;
+        case kDecodedBgra32:
+            SetRgb24ColorFormat(f);
+            f->bit_depth = 32;
+            f->bytes_per_pixel = 4;
+            f->alpha_mask = 0xFF000000u;
+            f->alpha_shift = 24;
+            f->alpha_width = 8;
+            break;
+    }
+}
+
+// The size check of the reader chain's read, asked with the format the layout gives.
+bool RefusedForSize(std::int32_t width, std::int32_t height, DecodedPixelLayout layout) {
+    ColorFormat format{};
+    SetDecodedColorFormat(layout, &format);
+    return PictureRefusedForSize(width, height, &format);
+}
+
+const ImageCodecMemory kTrackedMemory = {AllocateTracked, ReleaseTracked, RefusedForSize};
 
 }  // namespace
 
@@ -44,28 +74,12 @@ const ImageCodecMemory* GetTrackedCodecMemory() { return &kTrackedMemory; }
 
 void StoreDecodedImage(const DecodedImage* decoded, GraphImage* image) {
     ColorFormat& f = image->format;
-    switch (decoded->layout) {
-        case kDecodedPalette8:
-            SetPalette8ColorFormat(&f);
-            std::memset(f.palette, 0, sizeof f.palette);
-            for (int i = 0; i < decoded->palette_count && i < 256; ++i) {
-                f.palette[i] = ColorPaletteEntry{decoded->palette[i][2], decoded->palette[i][1], decoded->palette[i][0], 0};
-            }
-            break;
-        case kDecodedGrey8:
-            SetGrey8ColorFormat(&f);
-            break;
-        case kDecodedBgr24:
-            SetRgb24ColorFormat(&f);
-            break;
-        case kDecodedBgra32:
-            SetRgb24ColorFormat(&f);
-            f.bit_depth = 32;
-            f.bytes_per_pixel = 4;
-            f.alpha_mask = 0xFF000000u;
-            f.alpha_shift = 24;
-            f.alpha_width = 8;
-            break;
+    SetDecodedColorFormat(decoded->layout, &f);
+    if (decoded->layout == kDecodedPalette8) {
+        std::memset(f.palette, 0, sizeof f.palette);
+        for (int i = 0; i < decoded->palette_count && i < 256; ++i) {
+            f.palette[i] = ColorPaletteEntry{decoded->palette[i][2], decoded->palette[i][1], decoded->palette[i][0], 0};
+        }
     }
     image->width = decoded->width;
     image->height = decoded->height;

@@ -141,6 +141,8 @@ int ReadDdsImage(const StreamDescriptor* stream, GraphImage* image) {
         const u64 across = (width + 3) / 4, down = (height + 3) / 4;
         const u64 data_bytes = across * down * block_bytes;
         const u64 out_bytes = static_cast<u64>(width) * height * 4;
+        SetArgb32ColorFormat(&image->format);
+        if (PictureRefusedForSize(static_cast<int>(width), static_cast<int>(height), &image->format)) return -1;
         if (data_bytes > left || out_bytes > kGraphImageMaxBytes) return -1;
         auto* data = static_cast<u8*>(TrackedAlloc(static_cast<u32>(data_bytes), __FILE__, __LINE__));
         if (data == nullptr) return -1;
@@ -161,8 +163,6 @@ int ReadDdsImage(const StreamDescriptor* stream, GraphImage* image) {
             }
         }
         TrackedFree(data);
-        std::memset(&image->format, 0, sizeof image->format);
-        SetArgb32ColorFormat(&image->format);
         image->width = static_cast<std::int32_t>(width);
         image->height = static_cast<std::int32_t>(height);
         image->pitch = pitch;
@@ -187,6 +187,8 @@ int ReadDdsImage(const StreamDescriptor* stream, GraphImage* image) {
     }
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return -1;
     if (!MasksAreSound(bits, r, g, b, a)) return -1;
+    BuildColorFormat(&image->format, static_cast<int>(bits), r, g, b, a);
+    if (PictureRefusedForSize(static_cast<int>(width), static_cast<int>(height), &image->format)) return -1;
     const u64 row_bytes = static_cast<u64>(width) * (bits / 8);
     const u64 pitch = (flags & kHeaderFlagPitch) != 0 ? header_pitch : row_bytes;
     if (pitch < row_bytes || pitch > 0x7FFFFFFF) return -1;
@@ -198,7 +200,6 @@ int ReadDdsImage(const StreamDescriptor* stream, GraphImage* image) {
         TrackedFree(pixels);
         return -1;
     }
-    BuildColorFormat(&image->format, static_cast<int>(bits), r, g, b, a);
     image->width = static_cast<std::int32_t>(width);
     image->height = static_cast<std::int32_t>(height);
     image->pitch = static_cast<std::int32_t>(pitch);

@@ -19,27 +19,52 @@ namespace {
 
 constexpr int kAlphaNameBytes = 260;
 
+// The size check of the chain's read in progress (null: none), and whether it refused the
+// picture a reader found. The readers keep the chain's plain signature, so the check is
+// reached through here, for the length of one ReadGraphImage.
+struct SizeCheckInForce {
+    const ImageSizeCheck* check;
+    bool refused;
+};
+SizeCheckInForce g_size_check = {nullptr, false};
+
 bool TryReader(GraphImageReader reader, const StreamDescriptor* stream, GraphImage* image) {
     stream->functions.seek(stream->handle, 0, kSeekSet);
     std::memset(image, 0, sizeof *image);
     return reader(stream, image) == 0;
 }
 
-}  // namespace
-
-int ReadGraphImage(const StreamDescriptor* stream, GraphImage* image) {
+int ReadWithReaders(const StreamDescriptor* stream, GraphImage* image) {
     for (int i = 0; i < g_user_image_reader_count && i < kUserImageReaderSlots; ++i) {
         if (g_user_image_readers[i] != nullptr && TryReader(g_user_image_readers[i], stream, image)) return 0;
     }
     for (const GraphImageReader* reader = kBuiltInImageReaders; *reader != nullptr; ++reader) {
         if (TryReader(*reader, stream, image)) return 0;
+        if (g_size_check.refused) return kPictureRefusedForSize;
     }
-    std::memset(image, 0, sizeof *image);
     return -1;
 }
 
+}  // namespace
+
+bool PictureRefusedForSize(int width, int height, const ColorFormat* format) {
+    const ImageSizeCheck* check = g_size_check.check;
+    if (check == nullptr || !check->refuses(check->context, width, height, format)) return false;
+    g_size_check.refused = true;
+    return true;
+}
+
+int ReadGraphImage(const StreamDescriptor* stream, GraphImage* image, const ImageSizeCheck* size_check) {
+    const SizeCheckInForce outer = g_size_check;
+    g_size_check = {size_check, false};
+    const int result = ReadWithReaders(stream, image);
+    g_size_check = outer;
+    if (result != 0) std::memset(image, 0, sizeof *image);
+    return result;
+}
+
 int LoadGraphImage(const char* file_name, const void* data, std::uint32_t data_size, int from_memory, int make_dib,
-                   int mirror, GraphImage* image, BITMAPINFO** info, void** bits) {
+                   int mirror, GraphImage* image, BITMAPINFO** info, void** bits, const ImageSizeCheck* size_check) {
     StreamDescriptor stream{};
     FileHandle file = 0;
     if (from_memory == 0) {
@@ -56,13 +81,13 @@ int LoadGraphImage(const char* file_name, const void* data, std::uint32_t data_s
     }
 
     GraphImage loaded{};
-    const int read = ReadGraphImage(&stream, &loaded);
+    const int read = ReadGraphImage(&stream, &loaded, size_check);
     if (from_memory == 0) {
         FileAccessClose(file);
     } else {
         stream.functions.close(stream.handle);
     }
-    if (read != 0) return -1;
+    if (read != 0) return read;
 
     // Rows are mirrored in place, whatever the pixel size (palette and grey included).
     if (mirror == 1 && MirrorGraphImage(&loaded) != 0) {
@@ -118,8 +143,10 @@ int MakeAlphaImageFileName(const char* file_name, char* out, int capacity) {
 
 int LoadGraphImageWithAlpha(const char* file_name, const void* data, std::uint32_t data_size, int from_memory,
                             const void* alpha_data, std::uint32_t alpha_data_size, int alpha_mode, GraphImage* image,
-                            GraphImage* alpha_image, int mirror) {
-    if (LoadGraphImage(file_name, data, data_size, from_memory, 0, mirror, image, nullptr, nullptr) == -1) return -1;
+                            GraphImage* alpha_image, int mirror, const ImageSizeCheck* size_check) {
+    const int loaded = LoadGraphImage(file_name, data, data_size, from_memory, 0, mirror, image, nullptr, nullptr,
+                                      size_check);
+    if (loaded != 0) return loaded;
     if (alpha_mode == 0) {
         // No file name (the main picture came from memory): there is no "_a" file.
         if (file_name == nullptr) return 1;

@@ -11,22 +11,31 @@
 
 constexpr int kUserImageReaderSlots = 10;
 
-// 0 when a reader accepted the stream, -1 when none did.
-int ReadGraphImage(const StreamDescriptor* stream, GraphImage* image);
+// What the reader chain and the loaders give for a picture that the size check put on the
+// read refused from its header.
+constexpr int kPictureRefusedForSize = -2;
+
+// 0 when a reader accepted the stream, -1 when none did, kPictureRefusedForSize when the
+// size check (null: none) refused the picture a built-in reader found; then no reader after
+// it is tried.
+int ReadGraphImage(const StreamDescriptor* stream, GraphImage* image, const ImageSizeCheck* size_check = nullptr);
 
 // From a file (from_memory 0) or a memory block; mirror = 1 reverses every row. With
 // make_dib 0 the picture goes to `image`; otherwise a tracked BITMAPINFO block goes to
-// `*info` and the bits (a tracked block owned by the caller) to `*bits`. 0 or -1; on
-// failure nothing is written to `image` and nothing stays allocated.
+// `*info` and the bits (a tracked block owned by the caller) to `*bits`. 0, -1, or
+// kPictureRefusedForSize from the size check (null: none); on failure nothing is written to
+// `image` and nothing stays allocated.
 int LoadGraphImage(const char* file_name, const void* data, std::uint32_t data_size, int from_memory, int make_dib,
-                   int mirror, GraphImage* image, BITMAPINFO** info, void** bits);
+                   int mirror, GraphImage* image, BITMAPINFO** info, void** bits,
+                   const ImageSizeCheck* size_check = nullptr);
 
-// -1 when the main picture failed, 0 when both pictures loaded, 1 when only the main
-// one did. Alpha mode 0: the "_a" file beside the file name; 1: the alpha data block;
-// any other: no alpha picture.
+// -1 when the main picture failed, kPictureRefusedForSize when the size check (null: none)
+// refused it, 0 when both pictures loaded, 1 when only the main one did. The check is put on
+// the main picture only. Alpha mode 0: the "_a" file beside the file name; 1: the alpha
+// data block; any other: no alpha picture.
 int LoadGraphImageWithAlpha(const char* file_name, const void* data, std::uint32_t data_size, int from_memory,
                             const void* alpha_data, std::uint32_t alpha_data_size, int alpha_mode, GraphImage* image,
-                            GraphImage* alpha_image, int mirror);
+                            GraphImage* alpha_image, int mirror, const ImageSizeCheck* size_check = nullptr);
 
 // The "_a" name of a file: "_a" before the extension of the last path element.
 // 0, or -1 when the result does not fit `capacity` bytes.

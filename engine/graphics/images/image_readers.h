@@ -11,6 +11,20 @@
 
 using GraphImageReader = int (*)(const StreamDescriptor* stream, GraphImage* image);
 
+// A check on a picture's size that the caller of the reader chain puts on a read
+// (ReadGraphImage): `refuses` is given `context` and the size and pixel format the picture's
+// header states; true refuses the picture, and the check writes its own log line.
+struct ImageSizeCheck {
+    bool (*refuses)(const void* context, int width, int height, const ColorFormat* format);
+    const void* context;
+};
+
+// Asked by the built-in readers once a picture's header gives its size and the format its
+// pixels come out in, before anything of the picture's size is allocated: true when the
+// check of the chain's read in progress refuses the picture (the reader then gives
+// non-zero), false when it takes it or no check is on the read.
+bool PictureRefusedForSize(int width, int height, const ColorFormat* format);
+
 int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image);
 int LoadJpegImage(const StreamDescriptor* stream, GraphImage* image);
 int LoadPngImage(const StreamDescriptor* stream, GraphImage* image);

@@ -81,6 +81,15 @@ int ReadTgaImage(const StreamDescriptor* stream, GraphImage* image) {
     if (bits != 16 && bits != 24 && bits != 32) return -1;
     if (mapped && (pixel_depth != 8 || map_first + map_length > 256)) return -1;
 
+    if (bits == 16) {
+        BuildColorFormat(&image->format, 16, 0x7C00, 0x03E0, 0x001F, 0);
+    } else if (bits == 24) {
+        SetRgb24ColorFormat(&image->format);
+    } else {
+        SetArgb32ColorFormat(&image->format);
+    }
+    if (PictureRefusedForSize(width, height, &image->format)) return -1;
+
     const int bytes = bits / 8;
     const u64 pitch = static_cast<u64>(width) * bytes;
     const u64 count = static_cast<u64>(width) * height;
@@ -160,13 +169,6 @@ int ReadTgaImage(const StreamDescriptor* stream, GraphImage* image) {
         }
     }
 
-    if (bits == 16) {
-        BuildColorFormat(&image->format, 16, 0x7C00, 0x03E0, 0x001F, 0);
-    } else if (bits == 24) {
-        SetRgb24ColorFormat(&image->format);
-    } else {
-        SetArgb32ColorFormat(&image->format);
-    }
     image->width = width;
     image->height = height;
     image->pitch = static_cast<std::int32_t>(pitch);
