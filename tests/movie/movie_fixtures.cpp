@@ -4,6 +4,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
 #include <ogg/ogg.h>
@@ -653,6 +654,243 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&ctx);
+    if (format->pb != nullptr) avio_closep(&format->pb);
+    avformat_free_context(format);
+    std::vector<std::uint8_t> bytes;
+    if (ok) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(path);
+    return bytes;
+}
+
+namespace {
+
+// Fills an audio frame of its own sample format and channels with samples
+// first..first+n-1 of a sine of `tone` Hz at `rate`, half of full scale, alike in every
+// channel. False for a sample format it does not fill.
+bool FillSineFrame(AVFrame* frame, std::int64_t first, int tone, int rate) {
+    const int channels = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
+    const AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format));
+    if (packed != AV_SAMPLE_FMT_S16 && packed != AV_SAMPLE_FMT_S32 && packed != AV_SAMPLE_FMT_FLT) return false;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double phase = 2 * M_PI * static_cast<double>(tone) * static_cast<double>((first + i) % rate) / rate;
+        const double v = 0.5 * std::sin(phase);
+        for (int c = 0; c < channels; ++c) {
+            const std::size_t at = planar ? static_cast<std::size_t>(i) : static_cast<std::size_t>(i * channels + c);
+            std::uint8_t* plane = frame->extended_data[planar ? c : 0];
+            switch (packed) {
+                case AV_SAMPLE_FMT_S16:
+                    reinterpret_cast<std::int16_t*>(plane)[at] = static_cast<std::int16_t>(std::lround(v * 32767));
+                    break;
+                case AV_SAMPLE_FMT_S32:
+                    reinterpret_cast<std::int32_t*>(plane)[at] = static_cast<std::int32_t>(std::lround(v * 2147483647.0));
+                    break;
+                default: reinterpret_cast<float*>(plane)[at] = static_cast<float>(v); break;
+            }
+        }
+    }
+    return true;
+}
+
+// The seven bytes of an ADTS header (AAC LC, no checksum) before `payload` bytes of a frame.
+void PutAdtsHeader(std::uint8_t* h, int rate, int channels, int payload) {
+    const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+    int index = 0;
+    while (index < 12 && rates[index] != rate) ++index;
+    const int length = 7 + payload;
+    h[0] = 0xFF;
+    h[1] = 0xF1;
+    h[2] = static_cast<std::uint8_t>(1 << 6 | index << 2 | (channels >> 2 & 1));
+    h[3] = static_cast<std::uint8_t>((channels & 3) << 6 | length >> 11);
+    h[4] = static_cast<std::uint8_t>(length >> 3);
+    h[5] = static_cast<std::uint8_t>((length & 7) << 5 | 0x1F);
+    h[6] = 0xFC;
+}
+
+// Packets of one stream of a file being made, their times in microseconds.
+struct TimedPackets {
+    std::vector<AVPacket*> packets;
+    ~TimedPackets() {
+        for (AVPacket*& p : packets) av_packet_free(&p);
+    }
+};
+
+constexpr AVRational kMicroseconds{1, 1000000};
+
+// Encodes `part` with an encoder of its own into `out`, its times `start_us` on. False when
+// the encoder does not open or take its frames; `header` then holds nothing.
+bool EncodeSoundPart(const AVCodec* codec, const SoundPart& part, std::int64_t start_us, bool adts, bool global_header,
+                     AVCodecParameters* header, TimedPackets& out) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->sample_rate = part.rate;
+    ctx->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (part.mask != 0) {
+        av_channel_layout_from_mask(&ctx->ch_layout, part.mask);
+    } else {
+        av_channel_layout_default(&ctx->ch_layout, part.channels);
+    }
+    ctx->time_base = AVRational{1, part.rate};
+    ctx->bit_rate = 64000 * part.channels;
+    if (global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // FLAC's parts share one block size: the decoder refuses a block longer than the first
+    // part's STREAMINFO allows, and the encoder's own choice grows with the rate.
+    if (codec->id == AV_CODEC_ID_FLAC) ctx->frame_size = 4096;
+    bool ok = avcodec_open2(ctx, codec, nullptr) == 0;
+    if (ok && header != nullptr) ok = avcodec_parameters_from_context(header, ctx) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    const int size = ctx->frame_size > 0 ? ctx->frame_size : 1024;
+    const std::int64_t total = static_cast<std::int64_t>(part.ms) * part.rate / 1000;
+    const bool short_last =
+        (codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
+    const auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            AVPacket* kept = av_packet_alloc();
+            if (adts) {
+                av_new_packet(kept, packet->size + 7);
+                PutAdtsHeader(kept->data, part.rate, part.channels, packet->size);
+                std::memcpy(kept->data + 7, packet->data, static_cast<std::size_t>(packet->size));
+            } else {
+                av_packet_ref(kept, packet);
+                // The encoder's last STREAMINFO would be written over the stated one.
+                av_packet_free_side_data(kept);
+            }
+            kept->pts = start_us + av_rescale_q(packet->pts, ctx->time_base, kMicroseconds);
+            kept->dts = start_us + av_rescale_q(packet->dts, ctx->time_base, kMicroseconds);
+            kept->duration =
+                av_rescale_q(packet->duration > 0 ? packet->duration : size, ctx->time_base, kMicroseconds);
+            out.packets.push_back(kept);
+            av_packet_unref(packet);
+        }
+    };
+    for (std::int64_t done = 0; ok && done < total;) {
+        av_frame_unref(frame);
+        frame->format = ctx->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+        frame->sample_rate = part.rate;
+        frame->nb_samples = total - done < size && short_last ? static_cast<int>(total - done) : size;
+        ok = av_frame_get_buffer(frame, 0) >= 0 && FillSineFrame(frame, done, part.tone, part.rate);
+        frame->pts = done;
+        done += frame->nb_samples;
+        ok = ok && avcodec_send_frame(ctx, frame) >= 0;
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return ok;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* video_codec = avcodec_find_encoder_by_name(movie.video);
+    const AVCodec* sound_codec = avcodec_find_encoder_by_name(movie.sound);
+    if (video_codec == nullptr || sound_codec == nullptr || movie.parts.empty()) return {};
+    char path[] = "/tmp/vomur_movie_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, movie.container, path) < 0) return {};
+    const bool global_header = (format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+
+    // The sound, part after part.
+    AVStream* sound = avformat_new_stream(format, nullptr);
+    TimedPackets sound_packets;
+    std::int64_t total_ms = 0;
+    bool ok = true;
+    for (const SoundPart& part : movie.parts) {
+        const std::size_t first = sound_packets.packets.size();
+        ok = ok && EncodeSoundPart(sound_codec, part, total_ms * 1000, movie.adts, global_header,
+                                   first == 0 ? sound->codecpar : nullptr, sound_packets);
+        // A part's encoder starts a little before its time (its priming): the part is moved
+        // to start after the one before it ends.
+        if (ok && first > 0 && first < sound_packets.packets.size()) {
+            const AVPacket* before = sound_packets.packets[first - 1];
+            const std::int64_t late = before->dts + before->duration - sound_packets.packets[first]->dts;
+            for (std::size_t i = first; late > 0 && i < sound_packets.packets.size(); ++i) {
+                sound_packets.packets[i]->pts += late;
+                sound_packets.packets[i]->dts += late;
+            }
+        }
+        total_ms += part.ms;
+    }
+    sound->time_base = AVRational{1, movie.parts.front().rate};
+    if (ok && movie.stated_channels > 0) {
+        av_channel_layout_uninit(&sound->codecpar->ch_layout);
+        av_channel_layout_default(&sound->codecpar->ch_layout, movie.stated_channels);
+        // STREAMINFO's byte 12 holds the channels less one in its bits 3 to 1.
+        if (sound->codecpar->codec_id == AV_CODEC_ID_FLAC && sound->codecpar->extradata_size >= 34) {
+            std::uint8_t& b = sound->codecpar->extradata[12];
+            b = static_cast<std::uint8_t>((b & 0xF1) | (movie.stated_channels - 1) << 1);
+        }
+    }
+    // The pictures, as long as the sound.
+    AVStream* video = avformat_new_stream(format, nullptr);
+    AVCodecContext* ctx = avcodec_alloc_context3(video_codec);
+    ctx->width = 64;
+    ctx->height = 48;
+    ctx->time_base = AVRational{1, 25};
+    ctx->framerate = AVRational{25, 1};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->gop_size = 4;
+    ctx->max_b_frames = 0;
+    ctx->bit_rate = 400000;
+    if (global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ok = ok && avcodec_open2(ctx, video_codec, nullptr) == 0 &&
+         avcodec_parameters_from_context(video->codecpar, ctx) >= 0;
+    video->time_base = ctx->time_base;
+    TimedPackets video_packets;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    frame->format = ctx->pix_fmt;
+    frame->width = ctx->width;
+    frame->height = ctx->height;
+    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    const auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            AVPacket* kept = av_packet_clone(packet);
+            av_packet_rescale_ts(kept, ctx->time_base, kMicroseconds);
+            if (kept->duration == 0) kept->duration = 40000;
+            video_packets.packets.push_back(kept);
+            av_packet_unref(packet);
+        }
+    };
+    const int pictures = static_cast<int>(total_ms * 25 / 1000);
+    for (int k = 0; ok && k < pictures; ++k) {
+        FillFlatFrame(frame, k);
+        frame->pts = k;
+        ok = avcodec_send_frame(ctx, frame) >= 0;
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+
+    // Both streams in the order of their times.
+    ok = ok && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    std::size_t next_sound = 0, next_video = 0;
+    while (ok && (next_sound < sound_packets.packets.size() || next_video < video_packets.packets.size())) {
+        const bool take_sound =
+            next_video == video_packets.packets.size() ||
+            (next_sound < sound_packets.packets.size() &&
+             sound_packets.packets[next_sound]->dts <= video_packets.packets[next_video]->dts);
+        AVPacket* p = take_sound ? sound_packets.packets[next_sound++] : video_packets.packets[next_video++];
+        AVStream* to = take_sound ? sound : video;
+        p->stream_index = to->index;
+        av_packet_rescale_ts(p, kMicroseconds, to->time_base);
+        ok = av_interleaved_write_frame(format, p) >= 0;
+    }
+    if (ok) ok = av_write_trailer(format) >= 0;
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
     std::vector<std::uint8_t> bytes;
