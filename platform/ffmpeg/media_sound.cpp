@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct MediaSound {
     std::size_t pending_read = 0;
     std::uint64_t silence = 0;          // bytes of silence due before `pending`
     bool decoder_ended = false;
+    bool draining = false;              // the input has ended: the decoder gives what it holds
     bool frame_unfinished = false;      // the resampler may keep more of `frame`'s input
     // The resampler is giving out the samples it keeps (its filter's delay) with no input
     // after them: at the track's end, or before `frame`, which waits for a resampler made
@@ -101,19 +103,36 @@ std::int64_t FrameTime(const MediaSound* s, const AVFrame* frame) {
     return time - s->origin;
 }
 
+// Errors of the decoder that are not a packet's: the track ends on them. Any other error
+// is the packet's or the frame's (damaged data, a seek that landed inside a frame, a
+// feature the decoder lacks), which is skipped.
+constexpr int kTrackEndingErrors[] = {AVERROR(ENOMEM), AVERROR_BUG, AVERROR_BUG2, AVERROR_EXTERNAL, AVERROR_EXIT,
+                                      AVERROR_EOF};
+
+bool EndsTrack(int error) {
+    const int* const end = std::end(kTrackEndingErrors);
+    return std::find(std::begin(kTrackEndingErrors), end, error) != end;
+}
+
+// Decodes the track's next frame into `frame`; a packet or frame the decoder rejects is
+// skipped. False at the end of the input (or a read error, which ends it too) once the
+// decoder has given what it holds, or on an error that is not a packet's. Each turn reads a
+// packet or, once the input has ended, ends on anything but a frame: a file of nothing but
+// rejected packets costs one reading.
 bool DecodeFrame(MediaSound* s) {
     for (;;) {
         const int got = Ffmpeg().avcodec_receive_frame(s->codec, s->frame);
         if (got == 0) return true;
-        if (got != AVERROR(EAGAIN)) return false;
+        if (s->draining || EndsTrack(got)) return false;
         if (Ffmpeg().av_read_frame(s->format, s->packet) < 0) {
             if (Ffmpeg().avcodec_send_packet(s->codec, nullptr) < 0) return false;
+            s->draining = true;
             continue;
         }
         if (s->packet->stream_index == s->index) {
             const int sent = Ffmpeg().avcodec_send_packet(s->codec, s->packet);
             Ffmpeg().av_packet_unref(s->packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
+            if (sent < 0 && EndsTrack(sent)) return false;
         } else {
             Ffmpeg().av_packet_unref(s->packet);
         }
@@ -447,6 +466,7 @@ void MediaSoundSeek(MediaSound* s, std::int64_t time) {
     s->target = time;
     s->timeline_started = false;
     s->decoder_ended = false;
+    s->draining = false;
     s->frame_unfinished = false;
     s->flushing = false;
     s->frame_waiting = false;

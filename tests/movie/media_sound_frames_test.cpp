@@ -1,9 +1,10 @@
 // A movie's sound track plays what its decoded frames hold, on the manual audio clock: a
 // track whose frames change their channels or rate on the way plays each part at its own
 // pitch and length (and a FLAC track whose header states more channels than its frames
-// have plays its frames), and the resampler's last samples are played, at the track's end
-// and before a change. The movies are made by the libraries' own encoders: tones of known
-// pitch, part after part.
+// have plays its frames), a packet or frame the decoder rejects is skipped and the sound
+// goes on after it (also after the seeks that land inside a frame of a program stream),
+// and the resampler's last samples are played, at the track's end and before a change. The
+// movies are made by the libraries' own encoders: tones of known pitch, part after part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,50 @@ std::vector<TrackCase> Cases() {
                     {{0, 2000, 441}, {2000, 4000, 441}, {4000, 4500, 0}},
                     74};
         c.movie.stated_channels = 8;
+        cases.push_back(c);
+    }
+    // Forward from 3 s to 6 s, back from 8 s to 4 s, and in place at 5 s.
+    cases.push_back({"Mp2InAProgramStreamSoughtForwardBackAndInPlace",
+                     {"mpeg", "mpeg1video", "mp2", {{44100, 2, 441, 12000}}},
+                     {{3000, 150}, {2000, 100}, {1000, 125}, {7500, -1}},
+                     13.0,
+                     {{0, 3000, 441}, {3000, 5000, 441}, {5000, 6000, 441}, {6000, 13000, 441}, {13000, 13500, 0}},
+                     299});
+    {
+        // Frame 191 of 1,152 samples starts at 4.99 s.
+        TrackCase c{"Mp2InMatroskaWithOneDamagedFrameHeader",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 10000}}},
+                    {{10000, 100}, {2000, -1}},
+                    12.0,
+                    {{0, 10000, 441}, {10000, 12000, 441}},
+                    150};
+        c.movie.damaged_from = 191;
+        c.movie.damaged_count = 1;
+        cases.push_back(c);
+    }
+    {
+        // The same damaged frame in one packet after a good one: the decoder rejects it when
+        // asked for the frame after the good one.
+        TrackCase c{"Mp2InMatroskaWithADamagedFrameAfterAGoodOneInAPacket",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 10000}}},
+                    {{10000, 100}, {2000, -1}},
+                    12.0,
+                    {{0, 10000, 441}, {10000, 12000, 441}},
+                    150};
+        c.movie.damaged_from = 191;
+        c.movie.damaged_count = 1;
+        c.movie.damaged_joined = true;
+        cases.push_back(c);
+    }
+    {
+        // Nothing decodes: the track ends once read, and the picture goes on by the clock.
+        TrackCase c{"Mp2InMatroskaWithEveryFrameDamaged",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 3000}}},
+                    {{2500, -1}},
+                    0.0,
+                    {{0, 2500, 0}},
+                    62};
+        c.movie.damaged_count = 1 << 20;
         cases.push_back(c);
     }
     return cases;

@@ -12,6 +12,7 @@ extern "C" {
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -830,6 +831,23 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
         if (sound->codecpar->codec_id == AV_CODEC_ID_FLAC && sound->codecpar->extradata_size >= 34) {
             std::uint8_t& b = sound->codecpar->extradata[12];
             b = static_cast<std::uint8_t>((b & 0xF1) | (movie.stated_channels - 1) << 1);
+        }
+    }
+    const int damaged_end =
+        std::min(movie.damaged_from + movie.damaged_count, static_cast<int>(sound_packets.packets.size()));
+    for (int i = damaged_end - 1; ok && i >= movie.damaged_from; --i) {
+        AVPacket*& p = sound_packets.packets[static_cast<std::size_t>(i)];
+        ok = av_packet_make_writable(p) >= 0 && p->size >= 4;
+        if (!ok) break;
+        std::memset(p->data, 0, 4);
+        if (movie.damaged_joined && i > 0) {
+            AVPacket* before = sound_packets.packets[static_cast<std::size_t>(i - 1)];
+            const int size = before->size;
+            ok = av_grow_packet(before, p->size) >= 0;
+            if (ok) std::memcpy(before->data + size, p->data, static_cast<std::size_t>(p->size));
+            before->duration += p->duration;
+            av_packet_free(&p);
+            sound_packets.packets.erase(sound_packets.packets.begin() + i);
         }
     }
     // The pictures, as long as the sound.

@@ -111,6 +111,13 @@ struct SoundPartsMovie {
     // The track's header (FLAC: its STREAMINFO too) states this many channels (0: the first
     // part's).
     int stated_channels = 0;
+    // Sound packets [damaged_from, damaged_from + damaged_count) have their first four bytes
+    // (an MPEG audio frame's header) zeroed.
+    int damaged_from = 0;
+    int damaged_count = 0;
+    // Each damaged packet is joined to the end of the packet before it instead: a packet
+    // of a good frame and a damaged one.
+    bool damaged_joined = false;
 };
 // The bytes of that movie; empty when this build of the libraries lacks an encoder or the
 // container.
