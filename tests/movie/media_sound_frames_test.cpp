@@ -18,11 +18,10 @@
 #include "engine/movie/movie_record.h"
 #include "platform/com.h"
 #include "platform/testing/audio_testing.h"
-#include "platform/testing/manual_clock.h"
 #include "tests/movie/movie_fixtures.h"
+#include "tests/movie/movie_room_test.h"
 #include "tests/movie/shown_centre.h"
 #include "tests/support/engine_testing/movie_testing.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_log.h"
 
 namespace {
@@ -126,9 +125,13 @@ std::vector<TrackCase> Cases() {
                      13.0,
                      {{0, 3000, 441}, {3000, 5000, 441}, {5000, 6000, 441}, {6000, 13000, 441}, {13000, 13500, 0}},
                      299});
-    {
-        // Frame 191 of 1,152 samples starts at 4.99 s.
-        TrackCase c{"Mp2InMatroskaWithOneDamagedFrameHeader",
+    // Ten seconds whose frame 191 (of 1,152 samples, at 4.99 s) has a damaged header, played
+    // through, sought back to 4 s and played through it again. The frame is a packet of its
+    // own, or follows a good frame in one packet: the decoder then rejects it when asked for
+    // the frame after the good one.
+    for (const bool joined : {false, true}) {
+        TrackCase c{joined ? "Mp2InMatroskaWithADamagedFrameAfterAGoodOneInAPacket"
+                           : "Mp2InMatroskaWithOneDamagedFrameHeader",
                     {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 10000}}},
                     {{10000, 100}, {2000, -1}},
                     12.0,
@@ -136,20 +139,7 @@ std::vector<TrackCase> Cases() {
                     150};
         c.movie.damaged_from = 191;
         c.movie.damaged_count = 1;
-        cases.push_back(c);
-    }
-    {
-        // The same damaged frame in one packet after a good one: the decoder rejects it when
-        // asked for the frame after the good one.
-        TrackCase c{"Mp2InMatroskaWithADamagedFrameAfterAGoodOneInAPacket",
-                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 10000}}},
-                    {{10000, 100}, {2000, -1}},
-                    12.0,
-                    {{0, 10000, 441}, {10000, 12000, 441}},
-                    150};
-        c.movie.damaged_from = 191;
-        c.movie.damaged_count = 1;
-        c.movie.damaged_joined = true;
+        c.movie.damaged_joined = joined;
         cases.push_back(c);
     }
     {
@@ -166,17 +156,16 @@ std::vector<TrackCase> Cases() {
     return cases;
 }
 
-class MediaSoundFrames : public ::testing::Test {
+class MediaSoundFrames : public movie_test::MovieRoomTest {
 protected:
+    MediaSoundFrames() : MovieRoomTest(1000) {}
     void SetUp() override {
-        SetupFileAccessTable(nullptr);
-        StartTestLog();
-        InitYuvToRgbTables();
+        MovieRoomTest::SetUp();
         CoInitialize(nullptr);
         movie_test::Shown() = movie_test::ShownCentre{};
     }
     void TearDown() override {
-        CloseAllMovies();
+        MovieRoomTest::TearDown();
         CoUninitialize();
     }
     // Opens and plays the movie at `path`, giving its handle.
@@ -200,8 +189,6 @@ protected:
         }
     }
 
-    ScopedTempDir dir_;
-    ManualClock clock_{1000};
     ManualAudio audio_;
 };
 

@@ -450,6 +450,82 @@ void FillSoundFrame(AVFrame* frame, std::int64_t first) {
     }
 }
 
+
+// Makes a temporary file for a movie being written, its name in `path` (a buffer holding
+// the pattern "/tmp/vomur_movie_XXXXXX"). False when none could be made.
+bool MakeTempMovieFile(char* path) {
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// The bytes of the movie written at `path` when `ok` (none otherwise); the file is removed.
+std::vector<std::uint8_t> TakeMovieFile(const char* path, bool ok) {
+    std::vector<std::uint8_t> bytes;
+    if (ok) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(path);
+    return bytes;
+}
+
+// The fixtures' picture encoder, not yet opened: width x height YUV 4:2:0, `fps` a second,
+// a key frame every fourth, no B-frames, with the global header `format` asks for.
+AVCodecContext* NewPictureEncoder(const AVCodec* codec, int width, int height, int fps, const AVFormatContext* format) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = width;
+    ctx->height = height;
+    ctx->time_base = AVRational{1, fps};
+    ctx->framerate = AVRational{fps, 1};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->gop_size = 4;
+    ctx->max_b_frames = 0;
+    ctx->bit_rate = 400000;
+    // Motion JPEG takes the limited-range pictures made here only when told that the file
+    // need not be a strict JFIF one; it marks them, and its decoder reads them back so.
+    if (codec->id == AV_CODEC_ID_MJPEG) ctx->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    return ctx;
+}
+
+// A picture of the encoder's size and format to fill; null when its buffer is not made.
+AVFrame* NewPicture(const AVCodecContext* ctx) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = ctx->pix_fmt;
+    frame->width = ctx->width;
+    frame->height = ctx->height;
+    if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+    return frame;
+}
+
+// Encodes `count` pictures with the opened `ctx` (picture k the flat colour of k) and hands
+// each packet to `take`, its times in the encoder's time base. False when a picture is
+// refused.
+template <typename Take>
+bool EncodePictures(AVCodecContext* ctx, int count, Take take) {
+    AVFrame* frame = NewPicture(ctx);
+    AVPacket* packet = av_packet_alloc();
+    bool ok = frame != nullptr;
+    const auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            take(packet);
+            av_packet_unref(packet);
+        }
+    };
+    for (int k = 0; ok && k < count; ++k) {
+        FillFlatFrame(frame, k);
+        frame->pts = k;
+        ok = avcodec_send_frame(ctx, frame) >= 0;
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return ok;
+}
 }  // namespace
 
 int FfmpegSoundSample(std::int64_t i, int channel) {
@@ -468,26 +544,11 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
         if (sound_codec == nullptr) return {};
     }
     char path[] = "/tmp/vomur_movie_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
-    std::vector<std::uint8_t> bytes;
+    if (!MakeTempMovieFile(path)) return {};
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, container, path) < 0) return {};
     AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->width = width;
-    ctx->height = height;
-    ctx->time_base = AVRational{1, fps};
-    ctx->framerate = AVRational{fps, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->gop_size = 4;
-    ctx->max_b_frames = 0;
-    ctx->bit_rate = 400000;
-    // Motion JPEG takes the limited-range pictures made here only when told that the file
-    // need not be a strict JFIF one; it marks them, and its decoder reads them back so.
-    if (codec->id == AV_CODEC_ID_MJPEG) ctx->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVCodecContext* ctx = NewPictureEncoder(codec, width, height, fps, format);
     bool ok = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
     stream->time_base = ctx->time_base;
     // The sound track: 44.1 kHz stereo of FfmpegSoundSample.
@@ -508,12 +569,9 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
         sound_stream->time_base = sound->time_base;
     }
     ok = ok && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
-    AVFrame* frame = av_frame_alloc();
+    AVFrame* frame = NewPicture(ctx);
     AVPacket* packet = av_packet_alloc();
-    frame->format = ctx->pix_fmt;
-    frame->width = width;
-    frame->height = height;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    ok = ok && frame != nullptr;
     auto drain = [&](AVCodecContext* from, AVStream* to) {
         while (avcodec_receive_packet(from, packet) == 0) {
             if (packet->duration == 0) packet->duration = 1;
@@ -576,12 +634,7 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     avcodec_free_context(&sound);
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
-    if (ok) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(path);
-    return bytes;
+    return TakeMovieFile(path, ok);
 }
 
 std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames) {
@@ -589,21 +642,11 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
     const AVCodec* codec = avcodec_find_encoder_by_name("mpeg4");
     if (codec == nullptr) return {};
     char path[] = "/tmp/vomur_movie_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
+    if (!MakeTempMovieFile(path)) return {};
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "matroska", path) < 0) return {};
     AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->width = 64;
-    ctx->height = 48;
-    ctx->time_base = AVRational{1, 25};
-    ctx->framerate = AVRational{25, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->gop_size = 4;
-    ctx->max_b_frames = 0;
-    ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVCodecContext* ctx = NewPictureEncoder(codec, 64, 48, 25, format);
     bool ok = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
     stream->time_base = ctx->time_base;
     // The sound track's parameters are set as a demuxer would find them; its one packet is
@@ -631,39 +674,17 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
         av_packet_rescale_ts(packet, AVRational{1, rate}, sound->time_base);
         ok = av_interleaved_write_frame(format, packet) >= 0;
     }
-    AVFrame* frame = av_frame_alloc();
-    frame->format = ctx->pix_fmt;
-    frame->width = ctx->width;
-    frame->height = ctx->height;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    const auto drain = [&] {
-        while (avcodec_receive_packet(ctx, packet) == 0) {
-            av_packet_rescale_ts(packet, ctx->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            av_interleaved_write_frame(format, packet);
-        }
-    };
-    for (int k = 0; ok && k < frames; ++k) {
-        FillFlatFrame(frame, k);
-        frame->pts = k;
-        if (avcodec_send_frame(ctx, frame) < 0) ok = false;
-        drain();
-    }
-    avcodec_send_frame(ctx, nullptr);
-    drain();
-    if (ok) av_write_trailer(format);
     av_packet_free(&packet);
-    av_frame_free(&frame);
+    ok = ok && EncodePictures(ctx, frames, [&](AVPacket* picture) {
+             av_packet_rescale_ts(picture, ctx->time_base, stream->time_base);
+             picture->stream_index = stream->index;
+             av_interleaved_write_frame(format, picture);
+         });
+    if (ok) av_write_trailer(format);
     avcodec_free_context(&ctx);
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
-    std::vector<std::uint8_t> bytes;
-    if (ok) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(path);
-    return bytes;
+    return TakeMovieFile(path, ok);
 }
 
 namespace {
@@ -687,7 +708,7 @@ bool FillSineFrame(AVFrame* frame, std::int64_t first, int tone, int rate) {
                     reinterpret_cast<std::int16_t*>(plane)[at] = static_cast<std::int16_t>(std::lround(v * 32767));
                     break;
                 case AV_SAMPLE_FMT_S32:
-                    reinterpret_cast<std::int32_t*>(plane)[at] = static_cast<std::int32_t>(std::lround(v * 2147483647.0));
+                    reinterpret_cast<std::int32_t*>(plane)[at] = static_cast<std::int32_t>(std::lround(v * 2147483647));
                     break;
                 default: reinterpret_cast<float*>(plane)[at] = static_cast<float>(v); break;
             }
@@ -795,9 +816,7 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
     const AVCodec* sound_codec = avcodec_find_encoder_by_name(movie.sound);
     if (video_codec == nullptr || sound_codec == nullptr || movie.parts.empty()) return {};
     char path[] = "/tmp/vomur_movie_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
+    if (!MakeTempMovieFile(path)) return {};
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, movie.container, path) < 0) return {};
     const bool global_header = (format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
@@ -852,46 +871,17 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
     }
     // The pictures, as long as the sound.
     AVStream* video = avformat_new_stream(format, nullptr);
-    AVCodecContext* ctx = avcodec_alloc_context3(video_codec);
-    ctx->width = 64;
-    ctx->height = 48;
-    ctx->time_base = AVRational{1, 25};
-    ctx->framerate = AVRational{25, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->gop_size = 4;
-    ctx->max_b_frames = 0;
-    ctx->bit_rate = 400000;
-    if (global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVCodecContext* ctx = NewPictureEncoder(video_codec, 64, 48, 25, format);
     ok = ok && avcodec_open2(ctx, video_codec, nullptr) == 0 &&
          avcodec_parameters_from_context(video->codecpar, ctx) >= 0;
     video->time_base = ctx->time_base;
     TimedPackets video_packets;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    frame->format = ctx->pix_fmt;
-    frame->width = ctx->width;
-    frame->height = ctx->height;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    const auto drain = [&] {
-        while (avcodec_receive_packet(ctx, packet) == 0) {
-            AVPacket* kept = av_packet_clone(packet);
-            av_packet_rescale_ts(kept, ctx->time_base, kMicroseconds);
-            if (kept->duration == 0) kept->duration = 40000;
-            video_packets.packets.push_back(kept);
-            av_packet_unref(packet);
-        }
-    };
-    const int pictures = static_cast<int>(total_ms * 25 / 1000);
-    for (int k = 0; ok && k < pictures; ++k) {
-        FillFlatFrame(frame, k);
-        frame->pts = k;
-        ok = avcodec_send_frame(ctx, frame) >= 0;
-        drain();
-    }
-    avcodec_send_frame(ctx, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    ok = ok && EncodePictures(ctx, static_cast<int>(total_ms * 25 / 1000), [&](const AVPacket* picture) {
+             AVPacket* kept = av_packet_clone(picture);
+             av_packet_rescale_ts(kept, ctx->time_base, kMicroseconds);
+             if (kept->duration == 0) kept->duration = 40000;
+             video_packets.packets.push_back(kept);
+         });
     avcodec_free_context(&ctx);
 
     // Both streams in the order of their times.
@@ -911,13 +901,7 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
     if (ok) ok = av_write_trailer(format) >= 0;
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
-    std::vector<std::uint8_t> bytes;
-    if (ok) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(path);
-    return bytes;
+    return TakeMovieFile(path, ok);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
