@@ -35,6 +35,9 @@ struct EntryPoint {
 
 #define FFMPEG_ENTRY(library, name) {library, #name, offsetof(FfmpegLibrary, name)}
 constexpr EntryPoint kEntryPoints[] = {
+    FFMPEG_ENTRY(kAvUtil, av_channel_layout_compare),
+    FFMPEG_ENTRY(kAvUtil, av_channel_layout_copy),
+    FFMPEG_ENTRY(kAvUtil, av_channel_layout_uninit),
     FFMPEG_ENTRY(kAvUtil, av_frame_alloc),
     FFMPEG_ENTRY(kAvUtil, av_frame_free),
     FFMPEG_ENTRY(kAvUtil, av_log_set_level),

@@ -12,6 +12,9 @@ extern "C" {
 }
 
 struct FfmpegLibrary {
+    decltype(&::av_channel_layout_compare) av_channel_layout_compare;
+    decltype(&::av_channel_layout_copy) av_channel_layout_copy;
+    decltype(&::av_channel_layout_uninit) av_channel_layout_uninit;
     decltype(&::av_frame_alloc) av_frame_alloc;
     decltype(&::av_frame_free) av_frame_free;
     decltype(&::av_log_set_level) av_log_set_level;

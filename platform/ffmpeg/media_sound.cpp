@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -37,8 +38,10 @@ constexpr std::int64_t kUnitsPerSecond = 10000000;  // 100 ns
 // and at a low rate each becomes hundreds (441 at 100 Hz): the resampler keeps the rest of
 // the frame's input until it is asked for more.
 constexpr int kMostSamplesAtOnce = static_cast<int>(kRate);
-// The most channels a track may have: all that libswresample mixes down to stereo (its
-// SWR_CH_MAX).
+// The most channels a track (or a frame of it) may have: libswresample's most (its
+// SWR_CH_MAX), beyond which it takes no layout. Within it, it mixes down to stereo a layout
+// that names its channels; of a layout that only counts them it takes 1 to 8, 16 and 24
+// (whose usual order it knows) and refuses 9 to 64 otherwise: such a track plays silent.
 constexpr int kMaxTrackChannels = 64;
 
 }  // namespace
@@ -55,11 +58,23 @@ struct MediaSound {
     IDirectSound* device = nullptr;
     IDirectSoundBuffer* ring = nullptr;
 
+    // What the resampler was made for (none while `resampler` is null, after a refusal): a
+    // decoded frame of another channel layout, sample format or rate needs one of its own.
+    AVChannelLayout resampler_layout{};
+    int resampler_format = AV_SAMPLE_FMT_NONE;
+    int resampler_rate = 0;
+
     std::vector<std::uint8_t> pending;  // converted PCM not yet in the ring
     std::size_t pending_read = 0;
     std::uint64_t silence = 0;          // bytes of silence due before `pending`
     bool decoder_ended = false;
+    bool draining = false;              // the input has ended: the decoder gives what it holds
     bool frame_unfinished = false;      // the resampler may keep more of `frame`'s input
+    // The resampler is giving out the samples it keeps (its filter's delay) with no input
+    // after them: at the track's end, or before `frame`, which waits for a resampler made
+    // for it (frame_waiting).
+    bool flushing = false;
+    bool frame_waiting = false;
     std::int64_t frame_time = 0;        // stream time of `frame` (AV_NOPTS_VALUE: none)
     std::int64_t frame_made = 0;        // samples of 44.1 kHz made from `frame` so far
     std::int64_t target = 0;        // stream time of the first byte after the last seek
@@ -88,49 +103,87 @@ std::int64_t FrameTime(const MediaSound* s, const AVFrame* frame) {
     return time - s->origin;
 }
 
+// Errors of the decoder that are not a packet's: the track ends on them. Any other error
+// is the packet's or the frame's (damaged data, a seek that landed inside a frame, a
+// feature the decoder lacks), which is skipped.
+constexpr int kTrackEndingErrors[] = {AVERROR(ENOMEM), AVERROR_BUG, AVERROR_BUG2, AVERROR_EXTERNAL, AVERROR_EXIT,
+                                      AVERROR_EOF};
+
+bool EndsTrack(int error) {
+    const int* const end = std::end(kTrackEndingErrors);
+    return std::find(std::begin(kTrackEndingErrors), end, error) != end;
+}
+
+// Decodes the track's next frame into `frame`; a packet or frame the decoder rejects is
+// skipped. False at the end of the input (or a read error, which ends it too) once the
+// decoder has given what it holds, or on an error that is not a packet's. Each turn reads a
+// packet or, once the input has ended, ends on anything but a frame: a file of nothing but
+// rejected packets costs one reading.
 bool DecodeFrame(MediaSound* s) {
     for (;;) {
         const int got = Ffmpeg().avcodec_receive_frame(s->codec, s->frame);
         if (got == 0) return true;
-        if (got != AVERROR(EAGAIN)) return false;
+        if (s->draining || EndsTrack(got)) return false;
         if (Ffmpeg().av_read_frame(s->format, s->packet) < 0) {
             if (Ffmpeg().avcodec_send_packet(s->codec, nullptr) < 0) return false;
+            s->draining = true;
             continue;
         }
         if (s->packet->stream_index == s->index) {
             const int sent = Ffmpeg().avcodec_send_packet(s->codec, s->packet);
             Ffmpeg().av_packet_unref(s->packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
+            if (sent < 0 && EndsTrack(sent)) return false;
         } else {
             Ffmpeg().av_packet_unref(s->packet);
         }
     }
 }
 
-// Converts the next piece of the track into `pending`, at most kMostSamplesAtOnce: more of
-// the frame the resampler keeps, or else the next frame decoded. The piece is cut to the
-// time line that starts at the seek target: a gap before the first sound is silence, sound
-// before the target is dropped. False when the track has ended.
-bool DecodeMore(MediaSound* s) {
-    if (s->decoder_ended) return false;
-    int input = 0;  // with none, the resampler goes on with the input it keeps
-    if (!s->frame_unfinished) {
-        if (!DecodeFrame(s)) {
-            s->decoder_ended = true;
-            return false;
-        }
-        input = s->frame->nb_samples;
-        s->frame_time = FrameTime(s, s->frame);
-        s->frame_made = 0;
+// The rates and channels a track or a frame is played at: what the engine plays sound at,
+// and no more channels than the resampler takes. They are held before a resampler is made:
+// the filter it makes grows with the rate stated (1,000,000,000 would take over a gigabyte).
+bool PlayableInput(int rate, int channels) {
+    return rate >= static_cast<int>(kMinSoundRate) && rate <= static_cast<int>(kMaxSoundRate) && channels >= 1 &&
+           channels <= kMaxTrackChannels;
+}
+
+// Makes a resampler (in place of the one before, and of what it kept) from `layout`,
+// `format` and `rate` to the ring's 16-bit stereo at 44.1 kHz. False, with none made, when
+// the input is not playable or libswresample refuses it.
+bool MakeResampler(MediaSound* s, AVChannelLayout* layout, int format, int rate) {
+    Ffmpeg().swr_free(&s->resampler);
+    Ffmpeg().av_channel_layout_uninit(&s->resampler_layout);
+    if (!PlayableInput(rate, layout->nb_channels)) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (Ffmpeg().swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kRate, layout,
+                                     static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0 ||
+        Ffmpeg().swr_init(s->resampler) < 0 || Ffmpeg().av_channel_layout_copy(&s->resampler_layout, layout) < 0) {
+        Ffmpeg().swr_free(&s->resampler);
+        return false;
     }
-    const int room = std::min(Ffmpeg().swr_get_out_samples(s->resampler, input), kMostSamplesAtOnce);
+    s->resampler_format = format;
+    s->resampler_rate = rate;
+    return true;
+}
+
+bool MadeFor(const MediaSound* s, const AVFrame* frame) {
+    return s->resampler != nullptr && frame->format == s->resampler_format && frame->sample_rate == s->resampler_rate &&
+           Ffmpeg().av_channel_layout_compare(&frame->ch_layout, &s->resampler_layout) == 0;
+}
+
+// Converts into `pending` at most kMostSamplesAtOnce: `count` samples of `input` and what
+// the resampler keeps, or (with no input) the samples it keeps to the last. What is made
+// counts as `frame`'s (a flush's as the frame's before it) on the time line that starts at
+// the seek target: a gap before the first sound is silence, sound before the target is
+// dropped. False when the resampler fails (the track has ended then).
+bool ConvertPiece(MediaSound* s, const std::uint8_t** input, int count) {
+    const int room = std::min(Ffmpeg().swr_get_out_samples(s->resampler, count), kMostSamplesAtOnce);
     s->frame_unfinished = false;
     if (room <= 0) return true;
     const std::size_t at = s->pending.size();
     s->pending.resize(at + static_cast<std::size_t>(room) * kBlock);
     std::uint8_t* out[1] = {s->pending.data() + at};
-    const int made = Ffmpeg().swr_convert(s->resampler, out, room, const_cast<const std::uint8_t**>(s->frame->extended_data),
-                                 input);
+    const int made = Ffmpeg().swr_convert(s->resampler, out, room, input, count);
     if (made < 0) {
         s->pending.resize(at);
         s->decoder_ended = true;
@@ -139,6 +192,8 @@ bool DecodeMore(MediaSound* s) {
     s->pending.resize(at + static_cast<std::size_t>(made) * kBlock);
     // A piece that filled its room may have left input in the resampler.
     s->frame_unfinished = made == room;
+    // A flush that gives nothing has no time (there may have been no frame since the seek).
+    if (input == nullptr && made == 0) return true;
     const std::int64_t made_before = s->frame_made;
     s->frame_made += made;
     if (s->timeline_started) return true;
@@ -165,6 +220,49 @@ bool DecodeMore(MediaSound* s) {
                      s->pending.begin() + static_cast<std::ptrdiff_t>(at + drop * kBlock));
     s->timeline_started = true;
     return true;
+}
+
+// Converts the next piece of the track into `pending`: more of what the resampler keeps,
+// or else the next frame decoded. A frame is converted as what it is: one of another
+// channel layout, sample format or rate than the resampler's waits while the resampler
+// gives out what it keeps of the frames before, then gets a resampler made for it, held to
+// the bounds of the track's own; a frame none can be made for is dropped (the sound goes on
+// with the next frame that has one). At the end of the track the resampler gives out its
+// last samples. False when the track has ended.
+bool DecodeMore(MediaSound* s) {
+    if (s->decoder_ended) return false;
+    if (s->frame_unfinished) {
+        return ConvertPiece(s, s->flushing ? nullptr : const_cast<const std::uint8_t**>(s->frame->extended_data), 0);
+    }
+    if (s->flushing) {
+        // The resampler has given out all it kept.
+        s->flushing = false;
+        if (!s->frame_waiting) {
+            s->decoder_ended = true;
+            return false;
+        }
+    } else {
+        if (!DecodeFrame(s)) {
+            if (s->resampler == nullptr) {
+                s->decoder_ended = true;
+                return false;
+            }
+            s->flushing = true;
+            return ConvertPiece(s, nullptr, 0);
+        }
+        if (!MadeFor(s, s->frame) && s->resampler != nullptr) {
+            s->frame_waiting = true;
+            s->flushing = true;
+            return ConvertPiece(s, nullptr, 0);
+        }
+    }
+    s->frame_waiting = false;
+    if (!MadeFor(s, s->frame) && !MakeResampler(s, &s->frame->ch_layout, s->frame->format, s->frame->sample_rate)) {
+        return true;
+    }
+    s->frame_time = FrameTime(s, s->frame);
+    s->frame_made = 0;
+    return ConvertPiece(s, const_cast<const std::uint8_t**>(s->frame->extended_data), s->frame->nb_samples);
 }
 
 // Writes `bytes` at `offset` of the ring (wrapping): from `source`, or zeros when null.
@@ -256,6 +354,7 @@ void Release(MediaSound* s) {
     }
     if (s->device != nullptr) s->device->Release();
     Ffmpeg().swr_free(&s->resampler);
+    Ffmpeg().av_channel_layout_uninit(&s->resampler_layout);
     Ffmpeg().av_frame_free(&s->frame);
     Ffmpeg().av_packet_free(&s->packet);
     Ffmpeg().avcodec_free_context(&s->codec);
@@ -281,24 +380,10 @@ bool OpenDecoder(MediaSound* s, const std::string& path) {
         Ffmpeg().avcodec_open2(s->codec, decoder, nullptr) < 0) {
         return false;
     }
-    // A track is played only at a rate the engine plays sound at, and with no more channels
-    // than the resampler takes, both held before the resampler is made: the filter it makes
-    // grows with the rate the file states (1,000,000,000 would take over a gigabyte). The
-    // movie then plays without sound.
-    const int rate = s->codec->sample_rate;
-    const int channels = s->codec->ch_layout.nb_channels;
-    if (rate < static_cast<int>(kMinSoundRate) || rate > static_cast<int>(kMaxSoundRate) || channels < 1 ||
-        channels > kMaxTrackChannels) {
-        return false;
-    }
+    // A track the resampler cannot be made for as it states itself plays no sound: the movie
+    // then plays without.
     s->time_base = stream->time_base;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (Ffmpeg().swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kRate, &s->codec->ch_layout,
-                            s->codec->sample_fmt, s->codec->sample_rate, 0, nullptr) < 0 ||
-        Ffmpeg().swr_init(s->resampler) < 0) {
-        return false;
-    }
-    return true;
+    return MakeResampler(s, &s->codec->ch_layout, s->codec->sample_fmt, s->codec->sample_rate);
 }
 
 bool OpenDevice(MediaSound* s) {
@@ -381,13 +466,18 @@ void MediaSoundSeek(MediaSound* s, std::int64_t time) {
     s->target = time;
     s->timeline_started = false;
     s->decoder_ended = false;
+    s->draining = false;
     s->frame_unfinished = false;
+    s->flushing = false;
+    s->frame_waiting = false;
     const std::int64_t at = Ffmpeg().av_rescale_q(time + s->origin, AVRational{1, kUnitsPerSecond}, s->time_base);
     Ffmpeg().av_seek_frame(s->format, s->index, at, AVSEEK_FLAG_BACKWARD);
     Ffmpeg().avcodec_flush_buffers(s->codec);
     // Drops what the resampler still holds from before the seek.
-    Ffmpeg().swr_close(s->resampler);
-    Ffmpeg().swr_init(s->resampler);
+    if (s->resampler != nullptr) {
+        Ffmpeg().swr_close(s->resampler);
+        Ffmpeg().swr_init(s->resampler);
+    }
 }
 
 bool MediaSoundTime(MediaSound* s, std::int64_t* time) {

@@ -4,6 +4,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
 #include <ogg/ogg.h>
@@ -11,6 +12,7 @@ extern "C" {
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -448,6 +450,82 @@ void FillSoundFrame(AVFrame* frame, std::int64_t first) {
     }
 }
 
+
+// Makes a temporary file for a movie being written, its name in `path` (a buffer holding
+// the pattern "/tmp/vomur_movie_XXXXXX"). False when none could be made.
+bool MakeTempMovieFile(char* path) {
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// The bytes of the movie written at `path` when `ok` (none otherwise); the file is removed.
+std::vector<std::uint8_t> TakeMovieFile(const char* path, bool ok) {
+    std::vector<std::uint8_t> bytes;
+    if (ok) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(path);
+    return bytes;
+}
+
+// The fixtures' picture encoder, not yet opened: width x height YUV 4:2:0, `fps` a second,
+// a key frame every fourth, no B-frames, with the global header `format` asks for.
+AVCodecContext* NewPictureEncoder(const AVCodec* codec, int width, int height, int fps, const AVFormatContext* format) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = width;
+    ctx->height = height;
+    ctx->time_base = AVRational{1, fps};
+    ctx->framerate = AVRational{fps, 1};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->gop_size = 4;
+    ctx->max_b_frames = 0;
+    ctx->bit_rate = 400000;
+    // Motion JPEG takes the limited-range pictures made here only when told that the file
+    // need not be a strict JFIF one; it marks them, and its decoder reads them back so.
+    if (codec->id == AV_CODEC_ID_MJPEG) ctx->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    return ctx;
+}
+
+// A picture of the encoder's size and format to fill; null when its buffer is not made.
+AVFrame* NewPicture(const AVCodecContext* ctx) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = ctx->pix_fmt;
+    frame->width = ctx->width;
+    frame->height = ctx->height;
+    if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+    return frame;
+}
+
+// Encodes `count` pictures with the opened `ctx` (picture k the flat colour of k) and hands
+// each packet to `take`, its times in the encoder's time base. False when a picture is
+// refused.
+template <typename Take>
+bool EncodePictures(AVCodecContext* ctx, int count, Take take) {
+    AVFrame* frame = NewPicture(ctx);
+    AVPacket* packet = av_packet_alloc();
+    bool ok = frame != nullptr;
+    const auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            take(packet);
+            av_packet_unref(packet);
+        }
+    };
+    for (int k = 0; ok && k < count; ++k) {
+        FillFlatFrame(frame, k);
+        frame->pts = k;
+        ok = avcodec_send_frame(ctx, frame) >= 0;
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return ok;
+}
 }  // namespace
 
 int FfmpegSoundSample(std::int64_t i, int channel) {
@@ -466,26 +544,11 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
         if (sound_codec == nullptr) return {};
     }
     char path[] = "/tmp/vomur_movie_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
-    std::vector<std::uint8_t> bytes;
+    if (!MakeTempMovieFile(path)) return {};
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, container, path) < 0) return {};
     AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->width = width;
-    ctx->height = height;
-    ctx->time_base = AVRational{1, fps};
-    ctx->framerate = AVRational{fps, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->gop_size = 4;
-    ctx->max_b_frames = 0;
-    ctx->bit_rate = 400000;
-    // Motion JPEG takes the limited-range pictures made here only when told that the file
-    // need not be a strict JFIF one; it marks them, and its decoder reads them back so.
-    if (codec->id == AV_CODEC_ID_MJPEG) ctx->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVCodecContext* ctx = NewPictureEncoder(codec, width, height, fps, format);
     bool ok = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
     stream->time_base = ctx->time_base;
     // The sound track: 44.1 kHz stereo of FfmpegSoundSample.
@@ -506,12 +569,9 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
         sound_stream->time_base = sound->time_base;
     }
     ok = ok && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
-    AVFrame* frame = av_frame_alloc();
+    AVFrame* frame = NewPicture(ctx);
     AVPacket* packet = av_packet_alloc();
-    frame->format = ctx->pix_fmt;
-    frame->width = width;
-    frame->height = height;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    ok = ok && frame != nullptr;
     auto drain = [&](AVCodecContext* from, AVStream* to) {
         while (avcodec_receive_packet(from, packet) == 0) {
             if (packet->duration == 0) packet->duration = 1;
@@ -574,12 +634,7 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     avcodec_free_context(&sound);
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
-    if (ok) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(path);
-    return bytes;
+    return TakeMovieFile(path, ok);
 }
 
 std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames) {
@@ -587,21 +642,11 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
     const AVCodec* codec = avcodec_find_encoder_by_name("mpeg4");
     if (codec == nullptr) return {};
     char path[] = "/tmp/vomur_movie_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
+    if (!MakeTempMovieFile(path)) return {};
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "matroska", path) < 0) return {};
     AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->width = 64;
-    ctx->height = 48;
-    ctx->time_base = AVRational{1, 25};
-    ctx->framerate = AVRational{25, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->gop_size = 4;
-    ctx->max_b_frames = 0;
-    ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVCodecContext* ctx = NewPictureEncoder(codec, 64, 48, 25, format);
     bool ok = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
     stream->time_base = ctx->time_base;
     // The sound track's parameters are set as a demuxer would find them; its one packet is
@@ -629,39 +674,234 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
         av_packet_rescale_ts(packet, AVRational{1, rate}, sound->time_base);
         ok = av_interleaved_write_frame(format, packet) >= 0;
     }
+    av_packet_free(&packet);
+    ok = ok && EncodePictures(ctx, frames, [&](AVPacket* picture) {
+             av_packet_rescale_ts(picture, ctx->time_base, stream->time_base);
+             picture->stream_index = stream->index;
+             av_interleaved_write_frame(format, picture);
+         });
+    if (ok) av_write_trailer(format);
+    avcodec_free_context(&ctx);
+    if (format->pb != nullptr) avio_closep(&format->pb);
+    avformat_free_context(format);
+    return TakeMovieFile(path, ok);
+}
+
+namespace {
+
+// Fills an audio frame of its own sample format and channels with samples
+// first..first+n-1 of a sine of `tone` Hz at `rate`, half of full scale, alike in every
+// channel. False for a sample format it does not fill.
+bool FillSineFrame(AVFrame* frame, std::int64_t first, int tone, int rate) {
+    const int channels = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
+    const AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format));
+    if (packed != AV_SAMPLE_FMT_S16 && packed != AV_SAMPLE_FMT_S32 && packed != AV_SAMPLE_FMT_FLT) return false;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double phase = 2 * M_PI * static_cast<double>(tone) * static_cast<double>((first + i) % rate) / rate;
+        const double v = 0.5 * std::sin(phase);
+        for (int c = 0; c < channels; ++c) {
+            const std::size_t at = planar ? static_cast<std::size_t>(i) : static_cast<std::size_t>(i * channels + c);
+            std::uint8_t* plane = frame->extended_data[planar ? c : 0];
+            switch (packed) {
+                case AV_SAMPLE_FMT_S16:
+                    reinterpret_cast<std::int16_t*>(plane)[at] = static_cast<std::int16_t>(std::lround(v * 32767));
+                    break;
+                case AV_SAMPLE_FMT_S32:
+                    reinterpret_cast<std::int32_t*>(plane)[at] = static_cast<std::int32_t>(std::lround(v * 2147483647));
+                    break;
+                default: reinterpret_cast<float*>(plane)[at] = static_cast<float>(v); break;
+            }
+        }
+    }
+    return true;
+}
+
+// The seven bytes of an ADTS header (AAC LC, no checksum) before `payload` bytes of a frame.
+void PutAdtsHeader(std::uint8_t* h, int rate, int channels, int payload) {
+    const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+    int index = 0;
+    while (index < 12 && rates[index] != rate) ++index;
+    const int length = 7 + payload;
+    h[0] = 0xFF;
+    h[1] = 0xF1;
+    h[2] = static_cast<std::uint8_t>(1 << 6 | index << 2 | (channels >> 2 & 1));
+    h[3] = static_cast<std::uint8_t>((channels & 3) << 6 | length >> 11);
+    h[4] = static_cast<std::uint8_t>(length >> 3);
+    h[5] = static_cast<std::uint8_t>((length & 7) << 5 | 0x1F);
+    h[6] = 0xFC;
+}
+
+// Packets of one stream of a file being made, their times in microseconds.
+struct TimedPackets {
+    std::vector<AVPacket*> packets;
+    ~TimedPackets() {
+        for (AVPacket*& p : packets) av_packet_free(&p);
+    }
+};
+
+constexpr AVRational kMicroseconds{1, 1000000};
+
+// Encodes `part` with an encoder of its own into `out`, its times `start_us` on. False when
+// the encoder does not open or take its frames; `header` then holds nothing.
+bool EncodeSoundPart(const AVCodec* codec, const SoundPart& part, std::int64_t start_us, bool adts, bool global_header,
+                     AVCodecParameters* header, TimedPackets& out) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->sample_rate = part.rate;
+    ctx->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (part.mask != 0) {
+        av_channel_layout_from_mask(&ctx->ch_layout, part.mask);
+    } else {
+        av_channel_layout_default(&ctx->ch_layout, part.channels);
+    }
+    ctx->time_base = AVRational{1, part.rate};
+    ctx->bit_rate = 64000 * part.channels;
+    if (global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // FLAC's parts share one block size: the decoder refuses a block longer than the first
+    // part's STREAMINFO allows, and the encoder's own choice grows with the rate.
+    if (codec->id == AV_CODEC_ID_FLAC) ctx->frame_size = 4096;
+    bool ok = avcodec_open2(ctx, codec, nullptr) == 0;
+    if (ok && header != nullptr) ok = avcodec_parameters_from_context(header, ctx) >= 0;
     AVFrame* frame = av_frame_alloc();
-    frame->format = ctx->pix_fmt;
-    frame->width = ctx->width;
-    frame->height = ctx->height;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    AVPacket* packet = av_packet_alloc();
+    const int size = ctx->frame_size > 0 ? ctx->frame_size : 1024;
+    const std::int64_t total = static_cast<std::int64_t>(part.ms) * part.rate / 1000;
+    const bool short_last =
+        (codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
     const auto drain = [&] {
         while (avcodec_receive_packet(ctx, packet) == 0) {
-            av_packet_rescale_ts(packet, ctx->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            av_interleaved_write_frame(format, packet);
+            AVPacket* kept = av_packet_alloc();
+            if (adts) {
+                av_new_packet(kept, packet->size + 7);
+                PutAdtsHeader(kept->data, part.rate, part.channels, packet->size);
+                std::memcpy(kept->data + 7, packet->data, static_cast<std::size_t>(packet->size));
+            } else {
+                av_packet_ref(kept, packet);
+                // The encoder's last STREAMINFO would be written over the stated one.
+                av_packet_free_side_data(kept);
+            }
+            kept->pts = start_us + av_rescale_q(packet->pts, ctx->time_base, kMicroseconds);
+            kept->dts = start_us + av_rescale_q(packet->dts, ctx->time_base, kMicroseconds);
+            kept->duration =
+                av_rescale_q(packet->duration > 0 ? packet->duration : size, ctx->time_base, kMicroseconds);
+            out.packets.push_back(kept);
+            av_packet_unref(packet);
         }
     };
-    for (int k = 0; ok && k < frames; ++k) {
-        FillFlatFrame(frame, k);
-        frame->pts = k;
-        if (avcodec_send_frame(ctx, frame) < 0) ok = false;
+    for (std::int64_t done = 0; ok && done < total;) {
+        av_frame_unref(frame);
+        frame->format = ctx->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+        frame->sample_rate = part.rate;
+        frame->nb_samples = total - done < size && short_last ? static_cast<int>(total - done) : size;
+        ok = av_frame_get_buffer(frame, 0) >= 0 && FillSineFrame(frame, done, part.tone, part.rate);
+        frame->pts = done;
+        done += frame->nb_samples;
+        ok = ok && avcodec_send_frame(ctx, frame) >= 0;
         drain();
     }
     avcodec_send_frame(ctx, nullptr);
     drain();
-    if (ok) av_write_trailer(format);
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&ctx);
+    return ok;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* video_codec = avcodec_find_encoder_by_name(movie.video);
+    const AVCodec* sound_codec = avcodec_find_encoder_by_name(movie.sound);
+    if (video_codec == nullptr || sound_codec == nullptr || movie.parts.empty()) return {};
+    char path[] = "/tmp/vomur_movie_XXXXXX";
+    if (!MakeTempMovieFile(path)) return {};
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, movie.container, path) < 0) return {};
+    const bool global_header = (format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+
+    // The sound, part after part.
+    AVStream* sound = avformat_new_stream(format, nullptr);
+    TimedPackets sound_packets;
+    std::int64_t total_ms = 0;
+    bool ok = true;
+    for (const SoundPart& part : movie.parts) {
+        const std::size_t first = sound_packets.packets.size();
+        ok = ok && EncodeSoundPart(sound_codec, part, total_ms * 1000, movie.adts, global_header,
+                                   first == 0 ? sound->codecpar : nullptr, sound_packets);
+        // A part's encoder starts a little before its time (its priming): the part is moved
+        // to start after the one before it ends.
+        if (ok && first > 0 && first < sound_packets.packets.size()) {
+            const AVPacket* before = sound_packets.packets[first - 1];
+            const std::int64_t late = before->dts + before->duration - sound_packets.packets[first]->dts;
+            for (std::size_t i = first; late > 0 && i < sound_packets.packets.size(); ++i) {
+                sound_packets.packets[i]->pts += late;
+                sound_packets.packets[i]->dts += late;
+            }
+        }
+        total_ms += part.ms;
+    }
+    sound->time_base = AVRational{1, movie.parts.front().rate};
+    if (ok && movie.stated_channels > 0) {
+        av_channel_layout_uninit(&sound->codecpar->ch_layout);
+        av_channel_layout_default(&sound->codecpar->ch_layout, movie.stated_channels);
+        // STREAMINFO's byte 12 holds the channels less one in its bits 3 to 1.
+        if (sound->codecpar->codec_id == AV_CODEC_ID_FLAC && sound->codecpar->extradata_size >= 34) {
+            std::uint8_t& b = sound->codecpar->extradata[12];
+            b = static_cast<std::uint8_t>((b & 0xF1) | (movie.stated_channels - 1) << 1);
+        }
+    }
+    const int damaged_end =
+        std::min(movie.damaged_from + movie.damaged_count, static_cast<int>(sound_packets.packets.size()));
+    for (int i = damaged_end - 1; ok && i >= movie.damaged_from; --i) {
+        AVPacket*& p = sound_packets.packets[static_cast<std::size_t>(i)];
+        ok = av_packet_make_writable(p) >= 0 && p->size >= 4;
+        if (!ok) break;
+        std::memset(p->data, 0, 4);
+        if (movie.damaged_joined && i > 0) {
+            AVPacket* before = sound_packets.packets[static_cast<std::size_t>(i - 1)];
+            const int size = before->size;
+            ok = av_grow_packet(before, p->size) >= 0;
+            if (ok) std::memcpy(before->data + size, p->data, static_cast<std::size_t>(p->size));
+            before->duration += p->duration;
+            av_packet_free(&p);
+            sound_packets.packets.erase(sound_packets.packets.begin() + i);
+        }
+    }
+    // The pictures, as long as the sound.
+    AVStream* video = avformat_new_stream(format, nullptr);
+    AVCodecContext* ctx = NewPictureEncoder(video_codec, 64, 48, 25, format);
+    ok = ok && avcodec_open2(ctx, video_codec, nullptr) == 0 &&
+         avcodec_parameters_from_context(video->codecpar, ctx) >= 0;
+    video->time_base = ctx->time_base;
+    TimedPackets video_packets;
+    ok = ok && EncodePictures(ctx, static_cast<int>(total_ms * 25 / 1000), [&](const AVPacket* picture) {
+             AVPacket* kept = av_packet_clone(picture);
+             av_packet_rescale_ts(kept, ctx->time_base, kMicroseconds);
+             if (kept->duration == 0) kept->duration = 40000;
+             video_packets.packets.push_back(kept);
+         });
+    avcodec_free_context(&ctx);
+
+    // Both streams in the order of their times.
+    ok = ok && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    std::size_t next_sound = 0, next_video = 0;
+    while (ok && (next_sound < sound_packets.packets.size() || next_video < video_packets.packets.size())) {
+        const bool take_sound =
+            next_video == video_packets.packets.size() ||
+            (next_sound < sound_packets.packets.size() &&
+             sound_packets.packets[next_sound]->dts <= video_packets.packets[next_video]->dts);
+        AVPacket* p = take_sound ? sound_packets.packets[next_sound++] : video_packets.packets[next_video++];
+        AVStream* to = take_sound ? sound : video;
+        p->stream_index = to->index;
+        av_packet_rescale_ts(p, kMicroseconds, to->time_base);
+        ok = av_interleaved_write_frame(format, p) >= 0;
+    }
+    if (ok) ok = av_write_trailer(format) >= 0;
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
-    std::vector<std::uint8_t> bytes;
-    if (ok) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(path);
-    return bytes;
+    return TakeMovieFile(path, ok);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -88,6 +88,40 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
 // all of it one packet of `samples` samples of FfmpegSoundSample. Empty without the
 // MPEG-4 encoder.
 std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames);
+// A part of a sound track made by MakeSoundPartsFile: `ms` of a sine of `tone` Hz at half
+// of full scale, `rate` samples a second, alike in all of its `channels` channels. Their
+// layout is FFmpeg's usual one for the count (none beyond 8, 16 and 24), or with a `mask`
+// the channels it names.
+struct SoundPart {
+    int rate;
+    int channels;
+    int tone;
+    int ms;
+    std::uint64_t mask = 0;
+};
+struct SoundPartsMovie {
+    const char* container;  // a format name: "matroska", "mpegts", "mpeg", "avi"
+    const char* video;      // the pictures' encoder: 64 x 48, 25 a second, as long as the sound
+    const char* sound;      // the sound's encoder
+    // Coded one after another by an encoder each, into one track whose header is the first
+    // part's.
+    std::vector<SoundPart> parts;
+    // Each (AAC) packet written behind an ADTS header of its own part's rate and channels.
+    bool adts = false;
+    // The track's header (FLAC: its STREAMINFO too) states this many channels (0: the first
+    // part's).
+    int stated_channels = 0;
+    // Sound packets [damaged_from, damaged_from + damaged_count) have their first four bytes
+    // (an MPEG audio frame's header) zeroed.
+    int damaged_from = 0;
+    int damaged_count = 0;
+    // Each damaged packet is joined to the end of the packet before it instead: a packet
+    // of a good frame and a damaged one.
+    bool damaged_joined = false;
+};
+// The bytes of that movie; empty when this build of the libraries lacks an encoder or the
+// container.
+std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie);
 // Sample i of channel 0 (left) or 1 (right) of those sound tracks: a ramp that repeats
 // every 20,000 samples, the right channel the left one negated.
 int FfmpegSoundSample(std::int64_t i, int channel);

@@ -1,0 +1,296 @@
+// A movie's sound track plays what its decoded frames hold, on the manual audio clock: a
+// track whose frames change their channels or rate on the way plays each part at its own
+// pitch and length (and a FLAC track whose header states more channels than its frames
+// have plays its frames), a packet or frame the decoder rejects is skipped and the sound
+// goes on after it (also after the seeks that land inside a frame of a program stream),
+// and the resampler's last samples are played, at the track's end and before a change. The
+// movies are made by the libraries' own encoders: tones of known pitch, part after part.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/file/file.h"
+#include "engine/movie/movie.h"
+#include "engine/movie/movie_record.h"
+#include "platform/com.h"
+#include "platform/testing/audio_testing.h"
+#include "tests/movie/movie_fixtures.h"
+#include "tests/movie/movie_room_test.h"
+#include "tests/movie/shown_centre.h"
+#include "tests/support/engine_testing/movie_testing.h"
+#include "tests/support/test_log.h"
+
+namespace {
+
+constexpr std::size_t kBlockFrames = 441;  // 10 ms
+// A 10 ms block is sound when its left channel reaches this (the tones are at half of
+// full scale; mono ones are mixed to stereo 3 dB down).
+constexpr int kSoundPeak = 2000;
+
+// What the device played: interleaved stereo at 44.1 kHz.
+using Mixed = std::vector<std::int16_t>;
+
+// The seconds of sound in `mixed`: its 10 ms blocks that are sound.
+double SoundSeconds(const Mixed& mixed) {
+    int blocks = 0;
+    for (std::size_t at = 0; at + 2 * kBlockFrames <= mixed.size(); at += 2 * kBlockFrames) {
+        int peak = 0;
+        for (std::size_t i = 0; i < kBlockFrames; ++i) peak = std::max(peak, std::abs(mixed[at + 2 * i]));
+        if (peak >= kSoundPeak) ++blocks;
+    }
+    return blocks / 100.0;
+}
+
+// The pitch of the left channel over output milliseconds [from_ms, to_ms): its rising zero
+// crossings a second.
+double PitchHz(const Mixed& mixed, int from_ms, int to_ms) {
+    const std::size_t first = static_cast<std::size_t>(from_ms) * 441 / 10;
+    const std::size_t last = std::min(mixed.size() / 2, static_cast<std::size_t>(to_ms) * 441 / 10);
+    int crossings = 0;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if (mixed[2 * (i - 1)] < 0 && mixed[2 * i] >= 0) ++crossings;
+    }
+    return crossings * 1000.0 / (to_ms - from_ms);
+}
+
+// The loudest sample of the left channel over output milliseconds [from_ms, to_ms).
+int PeakOver(const Mixed& mixed, int from_ms, int to_ms) {
+    int peak = 0;
+    const std::size_t last = std::min(mixed.size() / 2, static_cast<std::size_t>(to_ms) * 441 / 10);
+    for (std::size_t i = static_cast<std::size_t>(from_ms) * 441 / 10; i < last; ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(mixed[2 * i])));
+    }
+    return peak;
+}
+
+struct PlayStep {
+    int play_ms;     // played in steps of 100 ms
+    int seek_frame;  // then the movie is put at this picture (25 a second); -1: none
+};
+struct ToneSpan {
+    int from_ms, to_ms;  // of the output
+    int tone;            // Hz; 0: silence
+};
+struct TrackCase {
+    const char* name;
+    SoundPartsMovie movie;
+    std::vector<PlayStep> steps;
+    double sound_seconds;         // in all of the output
+    std::vector<ToneSpan> spans;  // what parts of the output hold
+    int last_picture;             // shown at the end
+};
+
+// Two seconds of each part, played through the change, sought back to 1 s and played
+// through it again: the first part, the second, the first's last second, the second, then
+// silence after the end.
+const std::vector<PlayStep> kThroughTheChangeTwice = {{3000, 25}, {3500, -1}};
+std::vector<ToneSpan> SpansOfTwoParts(int first_tone, int second_tone) {
+    return {{0, 2000, first_tone}, {2000, 3000, second_tone}, {3000, 4000, first_tone}, {4000, 6000, second_tone},
+            {6000, 6500, 0}};
+}
+
+std::vector<TrackCase> Cases() {
+    std::vector<TrackCase> cases;
+    {
+        TrackCase c{"AacStereoThenMonoInMpegTs",
+                    {"mpegts", "mpeg4", "aac", {{44100, 2, 441, 2000}, {44100, 1, 735, 2000}}},
+                    kThroughTheChangeTwice, 6.0, SpansOfTwoParts(441, 735), 99};
+        c.movie.adts = true;
+        cases.push_back(c);
+    }
+    cases.push_back({"Mp3StereoThenMonoInMatroska",
+                     {"matroska", "mpeg4", "libmp3lame", {{44100, 2, 441, 2000}, {44100, 1, 735, 2000}}},
+                     kThroughTheChangeTwice, 6.0, SpansOfTwoParts(441, 735), 99});
+    cases.push_back({"Mp3At44100ThenAt22050InMatroska",
+                     {"matroska", "mpeg4", "libmp3lame", {{44100, 2, 441, 2000}, {22050, 2, 735, 2000}}},
+                     kThroughTheChangeTwice, 6.0, SpansOfTwoParts(441, 735), 99});
+    {
+        TrackCase c{"FlacStatingEightChannelsWithStereoFrames",
+                    {"matroska", "mpeg4", "flac", {{44100, 2, 441, 3000}}},
+                    {{2000, 25}, {2500, -1}},
+                    4.0,
+                    {{0, 2000, 441}, {2000, 4000, 441}, {4000, 4500, 0}},
+                    74};
+        c.movie.stated_channels = 8;
+        cases.push_back(c);
+    }
+    // Forward from 3 s to 6 s, back from 8 s to 4 s, and in place at 5 s.
+    cases.push_back({"Mp2InAProgramStreamSoughtForwardBackAndInPlace",
+                     {"mpeg", "mpeg1video", "mp2", {{44100, 2, 441, 12000}}},
+                     {{3000, 150}, {2000, 100}, {1000, 125}, {7500, -1}},
+                     13.0,
+                     {{0, 3000, 441}, {3000, 5000, 441}, {5000, 6000, 441}, {6000, 13000, 441}, {13000, 13500, 0}},
+                     299});
+    // Ten seconds whose frame 191 (of 1,152 samples, at 4.99 s) has a damaged header, played
+    // through, sought back to 4 s and played through it again. The frame is a packet of its
+    // own, or follows a good frame in one packet: the decoder then rejects it when asked for
+    // the frame after the good one.
+    for (const bool joined : {false, true}) {
+        TrackCase c{joined ? "Mp2InMatroskaWithADamagedFrameAfterAGoodOneInAPacket"
+                           : "Mp2InMatroskaWithOneDamagedFrameHeader",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 10000}}},
+                    {{10000, 100}, {2000, -1}},
+                    12.0,
+                    {{0, 10000, 441}, {10000, 12000, 441}},
+                    150};
+        c.movie.damaged_from = 191;
+        c.movie.damaged_count = 1;
+        c.movie.damaged_joined = joined;
+        cases.push_back(c);
+    }
+    {
+        // Nothing decodes: the track ends once read, and the picture goes on by the clock.
+        TrackCase c{"Mp2InMatroskaWithEveryFrameDamaged",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 3000}}},
+                    {{2500, -1}},
+                    0.0,
+                    {{0, 2500, 0}},
+                    62};
+        c.movie.damaged_count = 1 << 20;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+class MediaSoundFrames : public movie_test::MovieRoomTest {
+protected:
+    MediaSoundFrames() : MovieRoomTest(1000) {}
+    void SetUp() override {
+        MovieRoomTest::SetUp();
+        CoInitialize(nullptr);
+        movie_test::Shown() = movie_test::ShownCentre{};
+    }
+    void TearDown() override {
+        MovieRoomTest::TearDown();
+        CoUninitialize();
+    }
+    // Opens and plays the movie at `path`, giving its handle.
+    int Play(const char* path) {
+        const int movie = OpenMovie(path, nullptr, nullptr, 0);
+        if (movie < 0) return movie;
+        SetMovieFrameCallback(movie, movie_test::TakeFrameCentre, 0);
+        PlayMovie(movie, 0);
+        UpdateMovieFrame(movie, 0);
+        audio_.TakeMixed();
+        return movie;
+    }
+    // Lets `ms` pass in steps of 100 ms, drawing the movie after each, and adds what the
+    // device played to `mixed`.
+    void Pass(int movie, int ms, Mixed& mixed) {
+        for (int done = 0; done < ms; done += 100) {
+            clock_.AdvanceMs(100);
+            const Mixed piece = audio_.TakeMixed();
+            mixed.insert(mixed.end(), piece.begin(), piece.end());
+            UpdateMovieFrame(movie, 0);
+        }
+    }
+
+    ManualAudio audio_;
+};
+
+class MediaSoundParts : public MediaSoundFrames, public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(MediaSoundParts, PlayEachAtItsPitchAndLength) {
+    const TrackCase& c = GetParam();
+    const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(c.movie);
+    // Debian's libraries have every encoder used here: a movie not made is a failure.
+    ASSERT_FALSE(bytes.empty()) << "the libraries could not make the " << c.movie.container << " movie with "
+                                << c.movie.sound;
+    WriteFileBytes("movie.bin", bytes);
+    const int movie = Play("movie.bin");
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    Mixed mixed;
+    for (const PlayStep& step : c.steps) {
+        Pass(movie, step.play_ms, mixed);
+        if (step.seek_frame >= 0) {
+            ASSERT_EQ(SeekMovieFrame(movie, step.seek_frame), 0);
+        }
+    }
+    EXPECT_NEAR(SoundSeconds(mixed), c.sound_seconds, 0.15);
+    for (const ToneSpan& span : c.spans) {
+        SCOPED_TRACE(std::to_string(span.from_ms) + " to " + std::to_string(span.to_ms) + " ms");
+        // A tone is measured away from the ends of its span, where parts meet.
+        if (span.tone == 0) {
+            EXPECT_LT(PeakOver(mixed, span.from_ms + 100, span.to_ms), kSoundPeak);
+        } else {
+            EXPECT_NEAR(PitchHz(mixed, span.from_ms + 100, span.to_ms - 100), span.tone, span.tone * 0.02);
+            EXPECT_GE(PeakOver(mixed, span.from_ms + 100, span.to_ms - 100), kSoundPeak);
+        }
+    }
+    movie_test::ExpectShows(c.last_picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, MediaSoundParts, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
+
+// Nothing the resampler keeps is lost: a track resampled to 44.1 kHz ends with the samples
+// its filter still held, and a track whose rate changes plays those of its first part
+// before its second. One second at 22.05 kHz plays as 44,100 samples, a second at 44.1 kHz
+// after it as 44,100 more; the last sample of each track is far from 0.
+TEST_F(MediaSoundFrames, TheResamplersLastSamplesArePlayed) {
+    struct Track {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::size_t last_sample;
+    };
+    const Track tracks[] = {
+        {"PCM at 22.05 kHz", MakeOnePacketSoundFile(22050, 22050, 50), 44099},
+        {"FLAC at 22.05 kHz, then 44.1 kHz",
+         MakeSoundPartsFile({"matroska", "mpeg4", "flac", {{22050, 2, 441, 1000}, {44100, 2, 441, 1000}}}), 88199},
+    };
+    for (const Track& track : tracks) {
+        SCOPED_TRACE(track.name);
+        ASSERT_FALSE(track.bytes.empty());
+        WriteFileBytes("track.mkv", track.bytes);
+        const int movie = Play("track.mkv");
+        ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+        Mixed mixed;
+        Pass(movie, 2500, mixed);
+        std::size_t last_sound = 0;
+        for (std::size_t i = 0; i < mixed.size() / 2; ++i) {
+            if (mixed[2 * i] != 0) last_sound = i;
+        }
+        EXPECT_EQ(last_sound, track.last_sample);
+        ASSERT_EQ(CloseMovie(movie), 0);
+    }
+}
+
+// A track of up to 64 channels is played when libswresample mixes it down: beyond 8, only
+// in a layout that names its channels (AVI's channel mask does; Matroska only counts them).
+// Any other track, and one of more than 64 channels, is refused: the movie plays silent,
+// with no sound device opened for it.
+TEST_F(MediaSoundFrames, ATrackOfMoreThanEightChannelsPlaysWhenItsLayoutNamesThem) {
+    struct Channels {
+        const char* container;
+        int channels;
+        std::uint64_t mask;
+        bool played;
+    };
+    const Channels cases[] = {
+        {"matroska", 8, 0, true},  {"avi", 9, 0x1FF, true},    {"avi", 18, 0x3FFFF, true},
+        {"matroska", 9, 0, false}, {"matroska", 65, 0, false},
+    };
+    for (const Channels& c : cases) {
+        SCOPED_TRACE(std::string(c.container) + ", " + std::to_string(c.channels) + " channels");
+        SoundPartsMovie pcm{c.container, "mpeg4", "pcm_s16le", {{44100, c.channels, 441, 1000, c.mask}}};
+        const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(pcm);
+        ASSERT_FALSE(bytes.empty());
+        WriteFileBytes("channels.bin", bytes);
+        const int movie = Play("channels.bin");
+        ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+        EXPECT_EQ(MediaStreamHasSound(GetMovieRecord(movie)->media), c.played);
+        Mixed mixed;
+        Pass(movie, 1200, mixed);
+        EXPECT_NEAR(SoundSeconds(mixed), c.played ? 1.0 : 0.0, 0.02);
+        if (c.played) {
+            EXPECT_NEAR(PitchHz(mixed, 100, 900), 441, 441 * 0.02);
+        }
+        ASSERT_EQ(CloseMovie(movie), 0);
+    }
+}
+
+}  // namespace
