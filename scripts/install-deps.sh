@@ -41,20 +41,20 @@ lock_pause=5
 # Runs the update, trying again while the lists' lock is held. Its messages are read in
 # English whatever the locale, to tell the lock from other failures.
 update_package_lists() {
-  local errors tries=$((lock_wait / lock_pause))
+  local errors tries=$((lock_wait / lock_pause)) status=0
   errors=$(mktemp)
-  while ! LC_ALL=C LANGUAGE= $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait update -q 2>"$errors"; do
+  until LC_ALL=C LANGUAGE= $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait update -q 2>"$errors"; do
     tries=$((tries - 1))
     if ! grep -q '^E: Could not get lock' "$errors" || ((tries <= 0)); then
-      cat "$errors" >&2
-      rm -f "$errors"
-      return 1
+      status=1
+      break
     fi
     ((tries == lock_wait / lock_pause - 1)) && echo "Another package manager holds apt's lock: waiting for it (at most $lock_wait s)."
     sleep "$lock_pause"
   done
   cat "$errors" >&2
   rm -f "$errors"
+  return "$status"
 }
 
 if ((${#missing[@]})); then

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@ using engine_test::EngineSession;
 using engine_test::MaskedLog;
 
 namespace {
-
-void WritePicture(const char* path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A palette PNG of one bit a pixel, every pixel index 0: each row of a 16,384-pixel picture
 // is 2,049 bytes before compression, and the whole picture reads into one byte a pixel.
@@ -111,7 +105,7 @@ TEST_F(GraphSurfaceLimit, APictureWhoseGraphWouldPassTheLimitIsRefusedFromItsHea
         if (std::string(c.what).find("JPEG") != std::string::npos) {
             EXPECT_LT(c.file.size(), 200u);
         }
-        WritePicture("picture", c.file);
+        WriteImageFile("picture", c.file);
         const std::string log_before = Log();
         const int graphs = GetGraphCount();
         const std::int32_t blocks = TrackedLiveBlockCount();
@@ -148,7 +142,7 @@ TEST_F(GraphSurfaceLimit, APictureWhoseGraphWouldPassTheLimitIsRefusedFromItsHea
 TEST_F(GraphSurfaceLimit, ASheetWhoseWholeGraphWouldPassTheLimitIsRefusedWithTheLimitsLine) {
     // Four pieces of 4,700 x 4,700 would each fit; the sheet's graph, 353,440,000 bytes,
     // does not.
-    WritePicture("sheet", FlatJpegOfSize(9400, 9400, 3, false));
+    WriteImageFile("sheet", FlatJpegOfSize(9400, 9400, 3, false));
     const std::string log_before = Log();
     const int graphs = GetGraphCount();
     const std::int32_t blocks = TrackedLiveBlockCount();

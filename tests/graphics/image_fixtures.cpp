@@ -242,10 +242,14 @@ Bytes FlatJpegOfSize(unsigned width, unsigned height, int components, bool progr
     return b;
 }
 
-std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height) {
-    const Bytes bytes = FlatJpegOfSize(width, height, 3, false);
+void WriteImageFile(const char* path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height) {
+    const Bytes bytes = FlatJpegOfSize(width, height, 3, false);
+    WriteImageFile(path, bytes);
     return bytes.size();
 }
 

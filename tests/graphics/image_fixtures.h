@@ -92,6 +92,8 @@ Bytes MakeJpeg(const JpegSpec& spec);
 // 128, 128). Baseline, or progressive with a first scan of the DC coefficients only.
 // 150 bytes for a baseline colour file.
 Bytes FlatJpegOfSize(unsigned width, unsigned height, int components, bool progressive);
+// Writes `bytes` to the file at `path`.
+void WriteImageFile(const char* path, const Bytes& bytes);
 // Writes the baseline colour FlatJpegOfSize(width, height) to `path`; the bytes written.
 std::size_t WriteBaselineJpeg(const char* path, unsigned width, unsigned height);
 // The log's line (as MaskedLog gives it) of a picture's load refused because its graph's
