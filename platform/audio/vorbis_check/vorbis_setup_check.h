@@ -27,6 +27,8 @@ namespace audio {
 // - a link whose first pages start no Vorbis stream (VorbisLinkCheck);
 // - in a stream not taken as one link, a page of a stream no first page of its link started
 //   (vorbis_setup_check.cpp);
+// - in a stream taken as one link, a BOS page of another stream after a data page of the
+//   link's stream that ends no packet of its own (vorbis_setup_check.cpp);
 // - a page out of sequence before the three header packets have ended (VorbisPacketWalk);
 // - a setup header the library's reader refuses, and an identification or comment header it
 //   refuses in a stream not taken as one link (HeaderPackets);
