@@ -139,8 +139,8 @@ TEST_P(SeekLanding, AFileWhoseSeekCannotEndIsRefused) {
     const Bytes file = c.file();
     ASSERT_FALSE(file.empty());
     constexpr int kOpened = 7;
-    // Over a source whose seek refuses a position outside the data, as a file's does, and over
-    // one that takes it as the nearest end, as the engine's memory streams do.
+    // Over a source whose seek refuses a position outside the data, and over one that takes it
+    // as the nearest end, as the engine's memory streams do.
     for (const OggVorbisCallbacks* callbacks : {&kOggMemoryCallbacks, &kOggClampingCallbacks}) {
         const char* const source = callbacks == &kOggMemoryCallbacks ? "refusing seek" : "clamping seek";
         const int status = ReadInAChild(file,
