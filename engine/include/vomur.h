@@ -146,19 +146,23 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // packets would make the decoder take more than 16 MiB of heap for one link, or 64 MiB for
 // all the links of a chained file, besides the open file's own buffers (an encoder's take
 // about 0.1 MiB a link; a comment header about twice its size, so one tag may be of up to
-// 7.77 MiB, and many small ones of less in all; an audio packet counts three times its size,
-// as the decoder takes about that for a link's first one and about twice for the others, so
-// one of more than about 5.1 MiB is refused). The load decodes on
-// the calling thread, which needs 2 MiB of stack or more (the decoder's set-up may take
-// 800 KiB of it, and the open of a chained file about 320 bytes a link, at most 1.7 MiB
-// within those 64 MiB): a process's main thread has that, and so does a thread started with
-// the default attributes; a thread of less may end the program. The whole sound's PCM goes
-// into one sound buffer of at most 256 MiB: 25 minutes 21 seconds of 44.1 kHz stereo 16-bit
-// (an MP3 or Ogg Vorbis file decodes to 16 bits), 11 minutes 39 seconds at 96 kHz. A longer
-// file gives -1 (logged), with a sound device or without one; a file that states its length
-// (a PCM WAV, an MP3 or Ogg Vorbis file) is refused before it is decoded, a compressed WAV as
-// soon as its decode passes 256 MiB. The engine's stream sounds (the sound track of a movie)
-// play longer ones; this entry never makes one.
+// about 7.7 MiB, and many small ones of less in all; an audio packet counts three times its
+// size, as the decoder takes about that for a link's first one and about twice for the
+// others, so one of more than about 5.1 MiB is refused), and where the decoder takes it as
+// one stream (its last page is of its first stream) with another stream's first page put in
+// among its audio after a page that ends no packet of its own (none, or only the one it
+// continues), where the decoder's seek could follow it to take the rest of the file into
+// memory.
+// The load decodes on the calling thread, which needs 2 MiB of stack or more (the decoder's
+// set-up may take 800 KiB of it, and the open of a chained file about 320 bytes a link, at most
+// 1.7 MiB within those 64 MiB): a process's main thread has that, and so does a thread started
+// with the default attributes; a thread of less may end the program. The whole sound's PCM goes
+// into one sound buffer of at most 256 MiB: 25 minutes 21 seconds of 44.1 kHz stereo 16-bit (an
+// MP3 or Ogg Vorbis file decodes to 16 bits), 11 minutes 39 seconds at 96 kHz. A longer file
+// gives -1 (logged), with a sound device or without one; a file that states its length (a PCM
+// WAV, an MP3 or Ogg Vorbis file) is refused before it is decoded, a compressed WAV as soon as
+// its decode passes 256 MiB. The engine's stream sounds (the sound track of a movie) play
+// longer ones; this entry never makes one.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.

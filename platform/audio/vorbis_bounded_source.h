@@ -1,9 +1,11 @@
 // The caller's source as libvorbisfile is handed it: its read, tell and close passed through,
 // and its seek held within the source. A position before the source's start or past its end
-// is refused (-1) and the source left where it was, as a file's seek refuses it, whatever the
-// caller's own seek would make of it (the engine's memory streams and archive members take it
-// as the nearest end and answer success). The library's searches step back and forth from the
-// positions they ask for: one that was answered success somewhere else could go on for ever.
+// is refused (-1) and the source left where it was, whatever the caller's own seek would make
+// of it: the engine's memory streams and archive members take either as the nearest end and
+// answer success, and its plain files' seek (lseek) refuses one before the start but takes one
+// past the end, where a read then gives nothing. The library's searches step back and forth
+// from the positions they ask for: one that was answered success somewhere else could go on
+// for ever.
 #pragma once
 
 #include <cstddef>

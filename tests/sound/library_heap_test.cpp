@@ -107,14 +107,6 @@ std::optional<std::uint64_t> LibraryPeakOfReadingThrough(const Bytes& file) {
     return static_cast<std::uint64_t>(peak);
 }
 
-// What the check counts for a file it passes; nullopt when it refuses it.
-std::optional<std::uint64_t> CheckCount(const Bytes& file) {
-    OggMemorySource source{&file, 0};
-    std::uint64_t counted = 0;
-    if (!audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks, &counted)) return std::nullopt;
-    return counted;
-}
-
 // A second of a mono tone at 8 kHz, as the encoder writes it.
 Bytes HeapCaseTone() { return EncodedTone(1, 8000, 0.1f, 8000, 0.07, 0x48454150); }
 

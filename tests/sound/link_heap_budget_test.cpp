@@ -71,12 +71,11 @@ Bytes OneLinkWith(const OneLinkShape& shape) {
 // What the check counts for the one-link file's link: the whole file's count less the open
 // file's own heap (its page buffer holding the largest page); nullopt when it refuses it.
 std::optional<std::uint64_t> OneLinkCount(const Bytes& file) {
-    OggMemorySource source{&file, 0};
-    std::uint64_t counted = 0;
-    if (!audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks, &counted)) return std::nullopt;
+    const std::optional<std::uint64_t> counted = CheckCount(file);
+    if (!counted) return std::nullopt;
     std::size_t largest_page = 0;
     for (const std::size_t at : OggPageStarts(file)) largest_page = std::max(largest_page, OggPageBytes(file, at));
-    return counted - audio::VorbisOpenFileHeap(largest_page);
+    return *counted - audio::VorbisOpenFileHeap(largest_page);
 }
 
 // The shape whose link is counted at exactly kOneLinkHeap: the most partitions, then the most

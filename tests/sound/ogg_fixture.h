@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/vorbis_check/vorbis_setup_check.h"
@@ -38,6 +39,22 @@ inline Bytes EncodeStereoOggVorbis(int frames, int rate = 22050, int serial = 0x
     // A page every few packets: the reader takes the length from the last page only when
     // an earlier audio page has given it the stream's start.
     return EncodeOggVorbis(channels, {rate, 0.1f, serial, 4});
+}
+
+// `seconds` of the same white noise in two channels at `rate` Hz, as the encoder writes it at
+// `quality` in the stream `serial`, a page after every `packets_per_page` audio packets (0: as
+// libogg fills them). At 44.1 kHz some 16 KB a second at quality 0.4 (packets of 300 to 400
+// bytes), some 65 KB at 1.0 (700 to 2,000).
+inline Bytes EncodedNoise(double seconds, int rate, float quality, std::uint32_t serial, int packets_per_page) {
+    std::vector<std::vector<float>> noise(2, std::vector<float>(static_cast<std::size_t>(seconds * rate)));
+    std::uint32_t state = 1;
+    for (auto& channel : noise) {
+        for (float& sample : channel) {
+            state = state * 1664525u + 1013904223u;
+            sample = 0.8f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+        }
+    }
+    return EncodeOggVorbis(noise, {rate, quality, static_cast<int>(serial), packets_per_page});
 }
 
 // An Ogg Vorbis file in memory as a source for the platform's reader (`OggVorbisOpen`),
@@ -90,6 +107,15 @@ inline constexpr OggVorbisCallbacks kOggClampingCallbacks = {&OggMemoryRead, &Og
 inline bool CheckPasses(const Bytes& file) {
     OggMemorySource source{&file, 0};
     return audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks);
+}
+
+// What the check counts for a file it passes (the heap it holds to kMostFileHeap); nullopt
+// when it refuses it.
+inline std::optional<std::uint64_t> CheckCount(const Bytes& file) {
+    OggMemorySource source{&file, 0};
+    std::uint64_t counted = 0;
+    if (!audio::VorbisStreamDecodable(&source, kOggMemoryCallbacks, &counted)) return std::nullopt;
+    return counted;
 }
 
 // The page's length as its own header gives it (header, segment table and body), cut at

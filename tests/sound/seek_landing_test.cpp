@@ -29,15 +29,7 @@ constexpr std::uint32_t kLandingSerial = 0x4C414E44;
 // `seconds` of noise in two channels at `rate` Hz, a page for each packet, as the encoder
 // writes it (at 44.1 kHz some 16 KB a second, packets of 300 to 400 bytes).
 std::vector<StreamPacket> NoisePackets(double seconds, std::uint32_t serial, int rate = 44100) {
-    std::vector<std::vector<float>> noise(2, std::vector<float>(static_cast<std::size_t>(seconds * rate)));
-    std::uint32_t state = 1;
-    for (auto& channel : noise) {
-        for (float& sample : channel) {
-            state = state * 1664525u + 1013904223u;
-            sample = 0.8f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
-        }
-    }
-    return PacketsOf(EncodeOggVorbis(noise, {rate, 0.4f, static_cast<int>(serial), 1}));
+    return PacketsOf(EncodedNoise(seconds, rate, 0.4f, serial, 1));
 }
 
 // The identification header alone on the first page, the comment and setup headers on the
@@ -147,8 +139,8 @@ TEST_P(SeekLanding, AFileWhoseSeekCannotEndIsRefused) {
     const Bytes file = c.file();
     ASSERT_FALSE(file.empty());
     constexpr int kOpened = 7;
-    // Over a source whose seek refuses a position outside the data, as a file's does, and over
-    // one that takes it as the nearest end, as the engine's memory streams do.
+    // Over a source whose seek refuses a position outside the data, and over one that takes it
+    // as the nearest end, as the engine's memory streams do.
     for (const OggVorbisCallbacks* callbacks : {&kOggMemoryCallbacks, &kOggClampingCallbacks}) {
         const char* const source = callbacks == &kOggMemoryCallbacks ? "refusing seek" : "clamping seek";
         const int status = ReadInAChild(file,

@@ -1,11 +1,7 @@
 #include "platform/audio/vorbis_check/vorbis_seek_start.h"
 
 namespace audio {
-namespace {
 
-// Whether a packet ends on the page past the one it continues, if it continues one (which
-// ends at its first lacing value below 255): libogg drops the continued packet's end when the
-// page is the first it takes after a reset.
 bool EndsAPacketOfItsOwn(const ogg_page& page) {
     const int segments = page.header[26];
     int segment = 0;
@@ -18,8 +14,6 @@ bool EndsAPacketOfItsOwn(const ogg_page& page) {
     }
     return false;
 }
-
-}  // namespace
 
 void SeekStartingPoint::PageTaken(const ogg_page& page, int vorbis_serial) {
     if (data_ == Data::kAfterThePageAfterTheFirst &&

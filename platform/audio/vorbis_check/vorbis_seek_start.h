@@ -13,6 +13,11 @@
 
 namespace audio {
 
+// Whether a packet ends on the page past the one it continues, if it continues one (which
+// ends at its first lacing value below 255): libogg drops the continued packet's end when the
+// page is the first it takes after a reset.
+bool EndsAPacketOfItsOwn(const ogg_page& page);
+
 class SeekStartingPoint {
 public:
     // Whether the page now taken is one of the link's data, where the seek searches: after the

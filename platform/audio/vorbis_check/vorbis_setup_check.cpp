@@ -15,6 +15,7 @@
 #include "platform/audio/vorbis_check/ogg_page_reader.h"
 #include "platform/audio/vorbis_check/vorbis_header_memory.h"
 #include "platform/audio/vorbis_check/vorbis_link_check.h"
+#include "platform/audio/vorbis_check/vorbis_seek_start.h"
 
 namespace audio {
 namespace {
@@ -73,12 +74,29 @@ long MaxBytesSkipped(bool page_seen) { return page_seen ? LONG_MAX : kMaxBytesBe
 bool BytesSkippedBetweenPages(bool page_seen, long skipped) { return page_seen && skipped > 0; }
 
 // The pages after the first link's headers (whose pages `link` took) to the end of the data,
-// taken as that one link's (the library's open reads the headers itself).
+// taken as that one link's (the library's open reads the headers itself). The library's byte
+// seek takes pages from where it lands until a packet comes out; one that meets a BOS page of
+// another stream first clears its working stream, and from then on takes every later page of
+// the link into its own stream without giving out a packet, to the end of the file. A seek by
+// frame makes such a byte seek, landing on a page of the link's stream no earlier than its
+// first data page, where the page it finds gives no packet of its own. So another stream's
+// BOS page is refused after a page of the link's stream from which no packet comes out where
+// the seek lands on it: one that ends no packet, or only the one it continues (libogg drops
+// that one after the seek's reset). Before the link's first data page (where a muxer that
+// orders pages by time puts a second stream's BOS page), or after a page that ends a packet
+// of its own (as at the end of one encoder's file joined before another), every seek has a
+// packet before it reaches the BOS page.
 bool OneLinksPagesDecodable(OggPageReader* pages, VorbisLinkCheck* link, FileHeap* heap) {
     ogg_page page;
     long skipped = 0;
+    bool seek_ends = true;  // a byte seek landing on the link's stream's last page has a packet
     while (pages->Next(&page, MaxBytesSkipped(true), &skipped)) {
         if (BytesSkippedBetweenPages(true, skipped)) return false;
+        if (link->Names(ogg_page_serialno(&page))) {
+            seek_ends = EndsAPacketOfItsOwn(page);
+        } else if (ogg_page_bos(&page) != 0 && !seek_ends) {
+            return false;
+        }
         if (!link->Take(&page)) return false;
     }
     return link->SeekableLength() && heap->AddLink(*link, *pages) && pages->AtEnd();

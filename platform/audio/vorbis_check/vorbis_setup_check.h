@@ -8,13 +8,15 @@
 
 namespace audio {
 
-// True where libvorbisfile can open the source, read it and seek it by PCM frame (ov_pcm_seek,
-// the platform reader's only seek) without crashing, hanging, or taking more than
-// kMostLinkHeap for a link and kMostFileHeap for the file. A byte seek (ov_raw_seek) to a
-// position among a link's data pages is held too: the open ends with one, and a seek by frame
-// reads on from such positions and makes such seeks. One that lands on a header's page, or
-// past the stream's last page, is not (the engine never makes one): such a seek takes that
-// header in again beside everything else, and a file of large tags would be refused for it.
+// True where libvorbisfile can open the source, read it through and seek it by PCM frame
+// (ov_pcm_seek, the platform reader's only seek) without crashing, hanging, or taking more
+// than kMostLinkHeap for a link and kMostFileHeap for the file; the byte seeks (ov_raw_seek)
+// the library makes inside its open and inside those seeks by frame are held with them. A
+// byte seek made from outside the library is not held, wherever it lands (the engine never
+// makes one): one to a header's page takes that header in again beside everything else, and
+// one that meets a BOS page of another stream before a packet comes out (one to such a page,
+// or one into a chained stream's link's last page, which reads on into the next link's BOS
+// page) takes every page after it to the end of their link into the library's stream.
 // The source is put back where it was; false where it cannot be, or where the callbacks have
 // no seek or tell. Where true and `counted_heap` is given, the heap counted for the whole
 // file (the figure held to kMostFileHeap) is put there.
@@ -27,6 +29,8 @@ namespace audio {
 // - a link whose first pages start no Vorbis stream (VorbisLinkCheck);
 // - in a stream not taken as one link, a page of a stream no first page of its link started
 //   (vorbis_setup_check.cpp);
+// - in a stream taken as one link, a BOS page of another stream after a data page of the
+//   link's stream that ends no packet of its own (vorbis_setup_check.cpp);
 // - a page out of sequence before the three header packets have ended (VorbisPacketWalk);
 // - a setup header the library's reader refuses, and an identification or comment header it
 //   refuses in a stream not taken as one link (HeaderPackets);
