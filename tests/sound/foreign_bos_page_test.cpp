@@ -58,10 +58,12 @@ LinkPages LinkWithAnotherStreamsPage(const std::vector<StreamPacket>& packets, B
         ++split;
     }
     std::vector<std::size_t> values = {0, 1};
+    std::size_t after_the_first = 0;  // the page after the first 255 bytes' own
     for (std::size_t p = 3; p < packets.size(); p += 4) {
         if (p <= split && split < p + 4) {
             if (p < split) values.push_back(FirstLacingValueOf(packets, p));
             values.push_back(FirstLacingValueOf(packets, split));
+            after_the_first = values.size();
             values.push_back(FirstLacingValueOf(packets, split) + 1);
             values.push_back(FirstLacingValueOf(packets, split + 1) + 1);
             p = split + 2 - 4;
@@ -78,10 +80,6 @@ LinkPages LinkWithAnotherStreamsPage(const std::vector<StreamPacket>& packets, B
     }
     if (where == Between::kNowhere) return link;
     // The page the other stream's page goes before.
-    std::size_t after_the_first = 0;  // the page after the first 255 bytes' own
-    for (std::size_t page = 0; page < values.size(); ++page) {
-        if (values[page] == FirstLacingValueOf(packets, split) + 1) after_the_first = page;
-    }
     const std::size_t before = where == Between::kTheHeadersAndTheData    ? 2
                                : where == Between::kThePagesOfOnePacket    ? after_the_first
                                : where == Between::kThePagesOfTheNext      ? after_the_first + 1
