@@ -55,8 +55,7 @@ namespace {
 // write 16 pixels a pass until that width is covered: up to 15 pixels past the row's last
 // one, and past the last row's end. Rows of the width rounded up to 16 pixels take every
 // pass whole and have every pixel written. After the last row the block has 64 bytes
-// more, the padding FFmpeg gives its own buffers: a margin that no conversion is counted
-// on to reach.
+// more: a margin that no conversion is counted on to reach.
 constexpr std::uint64_t kScaledPixelGroup = 16;
 constexpr std::uint64_t kFrameTailBytes = 64;
 
