@@ -21,8 +21,9 @@ enum MediaStreamError : std::int32_t {
     kMediaStreamNoMemory = 3,
 };
 
-// The most memory one stream may take for its pictures: one 32-bit frame of its size (the
-// caller's frame, or the scratch frame a surface is written from) and the decoder's own
+// The most memory one stream may take for its pictures: one 32-bit frame of its size, laid
+// out as MediaStreamGetFrameLayout tells (the caller's frame, or the scratch frame a
+// surface is written from), and the decoder's own
 // pictures, counted as six 8-bit 4:2:0 pictures of its size. Any 3840 x 2160 stream is
 // well within it.
 constexpr std::uint64_t kMediaStreamMemoryLimit = 256ull * 1024 * 1024;
@@ -35,6 +36,10 @@ void MediaStreamClose(MediaStream* stream);
 // The picture size (a side 0 when the stream does not tell it) and the frame rate (frames
 // per second, 0 when the file gives none).
 void MediaStreamGetFormat(const MediaStream* stream, std::int32_t* width, std::int32_t* height, double* frame_rate);
+// The memory a frame is written into: rows `pitch` bytes apart (the width's 4 bytes a pixel
+// and room after them that the conversion may write), in a block of `bytes`, which is more
+// than `pitch` x height. A stream that does not tell its size gives the layout of no rows.
+void MediaStreamGetFrameLayout(const MediaStream* stream, std::int32_t* pitch, std::uint32_t* bytes);
 
 // Running: the stream time moves with the clock. Paused: it stands.
 void MediaStreamRun(MediaStream* stream);
@@ -53,7 +58,9 @@ enum MediaFrameResult : std::int32_t {
     kMediaFrameEnd = -1,     // the stream has ended (or cannot be decoded further)
 };
 // Writes the frame shown at the present stream time into `pixels` (blue, green, red,
-// 255; `pitch` bytes a row, the stream's width and height).
+// 255; the stream's width and height), a block laid out as MediaStreamGetFrameLayout
+// tells: of its bytes, with rows `pitch` bytes apart (a pitch narrower than the layout's
+// ends the stream).
 MediaFrameResult MediaStreamTakeFrame(MediaStream* stream, std::uint8_t* pixels, std::int32_t pitch);
 // Takes the frame like MediaStreamTakeFrame and writes it into `surface` (locked for the
 // write) in the surface's pixel format: 16- or 32-bit RGB, or the packed YUV layouts UYVY

@@ -30,6 +30,16 @@ std::string TakeDebugCapture();
 // Heap failure: from now on HeapAlloc and HeapReAlloc refuse blocks of `bytes` or more
 // (SIZE_MAX: none refused, the default).
 void SetHeapRefusalSize(std::size_t bytes);
+// Heap canaries: from now on each block HeapAlloc and HeapReAlloc make is followed by
+// `bytes` bytes of a known pattern (0: none, the default), which HeapReAlloc and HeapFree
+// look at. A block whose pattern was written over counts as damaged.
+void SetHeapCanaryBytes(std::size_t bytes);
+struct HeapCanaryDamage {
+    std::size_t blocks;    // blocks found damaged
+    std::size_t farthest;  // the farthest changed byte, counted in bytes past its block's end
+};
+// The damage found since the last call, which starts a new count.
+HeapCanaryDamage TakeHeapCanaryDamage();
 
 // Stand-in answers; null restores the machine's own.
 void SetVersionOverride(const OSVERSIONINFOA* info);

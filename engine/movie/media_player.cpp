@@ -128,9 +128,11 @@ int TakeStream(MovieRecord* record, MediaStream* stream, int* width, int* height
         image.pitch = 0;
         image.pixels = nullptr;
     } else {
-        image.pitch = w * 4;
-        image.pixels = static_cast<std::uint8_t*>(
-            TrackedCalloc(static_cast<std::uint32_t>(image.pitch) * static_cast<std::uint32_t>(h), "", 0));
+        // The frame image is laid out as the stream writes its frames: its rows may be wider
+        // than the picture, and its block longer than its rows.
+        std::uint32_t bytes = 0;
+        MediaStreamGetFrameLayout(stream, &image.pitch, &bytes);
+        image.pixels = static_cast<std::uint8_t*>(TrackedCalloc(bytes, "", 0));
         if (image.pixels == nullptr) {
             MediaStreamClose(stream);
             image = MovieFrameImage{};

@@ -18,7 +18,7 @@ struct MovieFrameImage {
     std::int32_t width;
     std::int32_t height;
     std::int32_t pitch;
-    std::uint8_t* pixels;  // tracked block of pitch x height bytes, or null
+    std::uint8_t* pixels;  // tracked block of at least pitch x height bytes, or null
 };
 
 // Thread states, written by the decode thread only.

@@ -7,5 +7,5 @@
 
 struct MediaStream;
 
-// The stream's scratch frame, width x height x 4 bytes.
+// The stream's scratch frame, laid out as MediaStreamGetFrameLayout tells.
 std::uint8_t* MediaStreamScratchFrame(MediaStream* stream);

@@ -67,8 +67,11 @@ MediaFrameResult MediaStreamTakeFrameIntoSurface(MediaStream* stream, IDirectDra
     double rate = 0;
     MediaStreamGetFormat(stream, &width, &height, &rate);
     if (width <= 0 || height <= 0) return kMediaFrameEnd;
+    std::int32_t pitch = 0;
+    std::uint32_t bytes = 0;
+    MediaStreamGetFrameLayout(stream, &pitch, &bytes);
     std::uint8_t* const scratch = MediaStreamScratchFrame(stream);
-    const MediaFrameResult result = MediaStreamTakeFrame(stream, scratch, width * 4);
+    const MediaFrameResult result = MediaStreamTakeFrame(stream, scratch, pitch);
     if (result != kMediaFrameNew || surface == nullptr) return result;
     DDSURFACEDESC2 locked{};
     locked.dwSize = sizeof(locked);
@@ -80,7 +83,7 @@ MediaFrameResult MediaStreamTakeFrameIntoSurface(MediaStream* stream, IDirectDra
     const bool uyvy = (f.dwFlags & DDPF_FOURCC) != 0 && f.dwFourCC == MakeFourCC('U', 'Y', 'V', 'Y');
     const bool yuy2 = (f.dwFlags & DDPF_FOURCC) != 0 && f.dwFourCC == MakeFourCC('Y', 'U', 'Y', '2');
     for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* from = scratch + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        const std::uint8_t* from = scratch + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
         auto* to = static_cast<std::uint8_t*>(locked.lpSurface) + static_cast<std::ptrdiff_t>(y) * locked.lPitch;
         if (uyvy || yuy2) {
             WriteYuvRow(from, columns, uyvy, to);

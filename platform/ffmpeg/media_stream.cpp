@@ -48,14 +48,33 @@ struct MediaStream {
 
 namespace {
 
+// The memory a frame is written into, as libswscale needs it. Its vector conversions from
+// 4:2:0 and 4:2:2 pictures to 32-bit pixels (any width, an even height) round the row's
+// width up to a whole 8 pixels, or down when the rounded width would not fit the pitch (so
+// a pitch of exactly the width leaves up to 7 of the row's last pixels unwritten), then
+// write 16 pixels a pass until that width is covered: up to 15 pixels past the row's last
+// one, and past the last row's end. Rows of the width rounded up to 16 pixels take every
+// pass whole and have every pixel written. After the last row the block has 64 bytes
+// more: a margin that no conversion is counted on to reach.
+constexpr std::uint64_t kScaledPixelGroup = 16;
+constexpr std::uint64_t kFrameTailBytes = 64;
+
+std::uint64_t FramePitch(std::int64_t width) {
+    return (static_cast<std::uint64_t>(width) + kScaledPixelGroup - 1) / kScaledPixelGroup * kScaledPixelGroup * 4;
+}
+
+std::uint64_t FrameBytes(std::int64_t width, std::int64_t height) {
+    return FramePitch(width) * static_cast<std::uint64_t>(height) + kFrameTailBytes;
+}
+
 // Why a picture of this size is not played: a side beyond 8192 (or below 0) is no video
 // stream the player takes; a picture whose frames would take more than the bound finds
-// no memory. The frame the caller takes is 4 bytes a pixel, the decoder's six pictures
-// 1.5 bytes each.
+// no memory. The frame the caller takes is laid out as above (about 4 bytes a pixel), the
+// decoder's six pictures 1.5 bytes each.
 MediaStreamError SizeRefusal(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0 || width > 8192 || height > 8192) return kMediaStreamNoVideo;
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (pixels * 4 + pixels * 9 > kMediaStreamMemoryLimit) return kMediaStreamNoMemory;
+    if (FrameBytes(width, height) + pixels * 9 > kMediaStreamMemoryLimit) return kMediaStreamNoMemory;
     return kMediaStreamOk;
 }
 
@@ -103,8 +122,11 @@ bool DecodeNext(MediaStream* s) {
     }
 }
 
+// Converts the held frame into `pixels`, a block laid out as MediaStreamGetFrameLayout
+// tells; a narrower pitch is refused.
 bool WriteFrame(MediaStream* s, std::uint8_t* pixels, std::int32_t pitch) {
     if (s->frame->width != s->width || s->frame->height != s->height) return false;
+    if (pitch < 0 || static_cast<std::uint64_t>(pitch) < FramePitch(s->width)) return false;
     s->scaler = Ffmpeg().sws_getCachedContext(s->scaler, s->width, s->height, static_cast<AVPixelFormat>(s->frame->format),
                                      s->width, s->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (s->scaler == nullptr) return false;
@@ -207,10 +229,16 @@ void MediaStreamGetFormat(const MediaStream* s, std::int32_t* width, std::int32_
     *frame_rate = s->frame_rate;
 }
 
+void MediaStreamGetFrameLayout(const MediaStream* s, std::int32_t* pitch, std::uint32_t* bytes) {
+    // Within the memory bound, both fit.
+    *pitch = static_cast<std::int32_t>(FramePitch(s->width));
+    *bytes = static_cast<std::uint32_t>(FrameBytes(s->width, s->height));
+}
+
 bool MediaStreamHasSound(const MediaStream* s) { return s->sound_clock; }
 
 std::uint8_t* MediaStreamScratchFrame(MediaStream* s) {
-    s->scratch.resize(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4);
+    s->scratch.resize(FrameBytes(s->width, s->height));
     return s->scratch.data();
 }
 

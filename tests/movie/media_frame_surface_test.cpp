@@ -86,8 +86,12 @@ protected:
         MediaStreamError error = kMediaStreamOk;
         MediaStream* reference = MediaStreamOpen("movie.mpg", &error);
         ASSERT_NE(reference, nullptr);
-        bgra_.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
-        EXPECT_EQ(MediaStreamTakeFrame(reference, bgra_.data(), kWidth * 4), kMediaFrameNew);
+        std::int32_t pitch = 0;
+        std::uint32_t frame_bytes = 0;
+        MediaStreamGetFrameLayout(reference, &pitch, &frame_bytes);
+        ASSERT_EQ(pitch, kWidth * 4);  // rows of a whole number of 16 pixels need no more
+        bgra_.resize(frame_bytes);
+        EXPECT_EQ(MediaStreamTakeFrame(reference, bgra_.data(), pitch), kMediaFrameNew);
         MediaStreamClose(reference);
     }
     // The first frame of a new stream into `surface`.

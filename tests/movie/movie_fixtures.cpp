@@ -1,4 +1,5 @@
-// Makes the test movies and decodes Theora files the plain way for comparison.
+// Makes the test movies, decodes Theora files the plain way, and decodes first frames as
+// FFmpeg plays them, for comparison.
 #include "tests/movie/movie_fixtures.h"
 
 extern "C" {
@@ -6,6 +7,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -433,6 +436,32 @@ void FillFlatFrame(AVFrame* frame, int k) {
     }
 }
 
+// Fills a planar YUV frame (4:2:0, 4:2:2 or 4:4:4, of any size) with frame k's pattern:
+// luma and colour that change from column to column and row to row, except the last two
+// columns, which are white.
+void FillPatternFrame(AVFrame* frame, int k) {
+    av_frame_make_writable(frame);
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    const int chroma_width = AV_CEIL_RSHIFT(frame->width, layout->log2_chroma_w);
+    const int chroma_height = AV_CEIL_RSHIFT(frame->height, layout->log2_chroma_h);
+    const int white_from = frame->width - 2;
+    for (int y = 0; y < frame->height; ++y) {
+        std::uint8_t* row = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < frame->width; ++x) {
+            row[x] = static_cast<std::uint8_t>(x >= white_from ? 235 : 16 + (x * 5 + y * 3 + k * 13) % 200);
+        }
+    }
+    for (int y = 0; y < chroma_height; ++y) {
+        std::uint8_t* u = frame->data[1] + y * frame->linesize[1];
+        std::uint8_t* v = frame->data[2] + y * frame->linesize[2];
+        for (int x = 0; x < chroma_width; ++x) {
+            const bool white = (x + 1) << layout->log2_chroma_w > white_from;
+            u[x] = static_cast<std::uint8_t>(white ? 128 : 88 + (x * 3 + y * 7 + k * 5) % 80);
+            v[x] = static_cast<std::uint8_t>(white ? 128 : 88 + (x * 11 + y * 2 + k * 9) % 80);
+        }
+    }
+}
+
 // Fills an audio frame of the encoder's sample format with samples first..first+n-1.
 void FillSoundFrame(AVFrame* frame, std::int64_t first) {
     const int n = frame->nb_samples;
@@ -471,15 +500,17 @@ std::vector<std::uint8_t> TakeMovieFile(const char* path, bool ok) {
     return bytes;
 }
 
-// The fixtures' picture encoder, not yet opened: width x height YUV 4:2:0, `fps` a second,
+// The fixtures' picture encoder, not yet opened: width x height YUV 4:2:0 (or the format
+// given), `fps` a second,
 // a key frame every fourth, no B-frames, with the global header `format` asks for.
-AVCodecContext* NewPictureEncoder(const AVCodec* codec, int width, int height, int fps, const AVFormatContext* format) {
+AVCodecContext* NewPictureEncoder(const AVCodec* codec, int width, int height, int fps, const AVFormatContext* format,
+                                  AVPixelFormat pixel_format = AV_PIX_FMT_YUV420P) {
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->width = width;
     ctx->height = height;
     ctx->time_base = AVRational{1, fps};
     ctx->framerate = AVRational{fps, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->pix_fmt = pixel_format;
     ctx->gop_size = 4;
     ctx->max_b_frames = 0;
     ctx->bit_rate = 400000;
@@ -533,8 +564,37 @@ int FfmpegSoundSample(std::int64_t i, int channel) {
     return channel == 0 ? left : -left;
 }
 
+namespace {
+
+// The pictures of a file MakeFfmpegFile writes: their pixel format, and what fills frame k.
+struct PictureSource {
+    AVPixelFormat pixel_format;
+    void (*fill)(AVFrame* frame, int k);
+};
+
+std::vector<std::uint8_t> WriteFfmpegFile(const char* container, const char* codec_name, int width, int height,
+                                          int frames, int fps, const char* sound_codec_name, int sound_ms,
+                                          PictureSource pictures);
+
+}  // namespace
+
 std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* codec_name, int width, int height,
                                          int frames, int fps, const char* sound_codec_name, int sound_ms) {
+    return WriteFfmpegFile(container, codec_name, width, height, frames, fps, sound_codec_name, sound_ms,
+                           PictureSource{AV_PIX_FMT_YUV420P, FillFlatFrame});
+}
+
+std::vector<std::uint8_t> MakeFfmpegPatternFile(const char* container, const char* codec, int width, int height,
+                                                int frames, int pixel_format) {
+    return WriteFfmpegFile(container, codec, width, height, frames, 25, nullptr, -1,
+                           PictureSource{static_cast<AVPixelFormat>(pixel_format), FillPatternFrame});
+}
+
+namespace {
+
+std::vector<std::uint8_t> WriteFfmpegFile(const char* container, const char* codec_name, int width, int height,
+                                          int frames, int fps, const char* sound_codec_name, int sound_ms,
+                                          PictureSource pictures) {
     av_log_set_level(AV_LOG_QUIET);
     const AVCodec* codec = avcodec_find_encoder_by_name(codec_name);
     if (codec == nullptr) return {};
@@ -548,7 +608,7 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, container, path) < 0) return {};
     AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* ctx = NewPictureEncoder(codec, width, height, fps, format);
+    AVCodecContext* ctx = NewPictureEncoder(codec, width, height, fps, format, pictures.pixel_format);
     bool ok = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
     stream->time_base = ctx->time_base;
     // The sound track: 44.1 kHz stereo of FfmpegSoundSample.
@@ -614,7 +674,7 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     };
     for (int k = 0; ok && k < frames; ++k) {
         write_sound_until(static_cast<std::int64_t>(k) * 44100 / fps);
-        FillFlatFrame(frame, k);
+        pictures.fill(frame, k);
         frame->pts = k;
         if (avcodec_send_frame(ctx, frame) < 0) ok = false;
         drain(ctx, stream);
@@ -635,6 +695,71 @@ std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* code
     if (format->pb != nullptr) avio_closep(&format->pb);
     avformat_free_context(format);
     return TakeMovieFile(path, ok);
+}
+
+}  // namespace
+
+ReferenceFrames DecodeFfmpegFirstFrame(const std::string& path) {
+    av_log_set_level(AV_LOG_QUIET);
+    ReferenceFrames reference;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return reference;
+    const AVCodec* decoder = nullptr;
+    int index = -1;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    }
+    AVCodecContext* ctx = nullptr;
+    if (index >= 0 && decoder != nullptr) {
+        ctx = avcodec_alloc_context3(decoder);
+        if (avcodec_parameters_to_context(ctx, format->streams[index]->codecpar) < 0 ||
+            avcodec_open2(ctx, decoder, nullptr) < 0) {
+            avcodec_free_context(&ctx);
+        }
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool got = false;
+    while (ctx != nullptr) {
+        const int received = avcodec_receive_frame(ctx, frame);
+        if (received == 0) got = true;
+        if (received != AVERROR(EAGAIN)) break;
+        if (av_read_frame(format, packet) < 0) {
+            avcodec_send_packet(ctx, nullptr);
+            continue;
+        }
+        if (packet->stream_index == index) avcodec_send_packet(ctx, packet);
+        av_packet_unref(packet);
+    }
+    AVFrame* bgra = av_frame_alloc();
+    if (got) {
+        bgra->format = AV_PIX_FMT_BGRA;
+        bgra->width = frame->width;
+        bgra->height = frame->height;
+        SwsContext* scaler =
+            sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                           frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (scaler != nullptr && av_frame_get_buffer(bgra, 0) >= 0 &&
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, bgra->data, bgra->linesize) ==
+                frame->height) {
+            reference.width = frame->width;
+            reference.height = frame->height;
+            std::vector<std::uint8_t> pixels;
+            for (int y = 0; y < frame->height; ++y) {
+                const std::uint8_t* row = bgra->data[0] + static_cast<std::ptrdiff_t>(y) * bgra->linesize[0];
+                pixels.insert(pixels.end(), row, row + static_cast<std::ptrdiff_t>(frame->width) * 4);
+            }
+            reference.frames.push_back(std::move(pixels));
+            reference.key_frames.push_back(1);
+        }
+        sws_freeContext(scaler);
+    }
+    av_frame_free(&bgra);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&format);
+    return reference;
 }
 
 std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int frames) {

@@ -83,6 +83,17 @@ ReferenceFrames WriteAlphaRampMovie(const std::string& path, int width);
 // FfmpegSoundSample, `sound_ms` long (-1: as long as the pictures).
 std::vector<std::uint8_t> MakeFfmpegFile(const char* container, const char* codec, int width, int height, int frames,
                                          int fps, const char* sound_codec = nullptr, int sound_ms = -1);
+// Like MakeFfmpegFile, without sound, 25 frames a second, of pictures in `pixel_format`
+// (an AVPixelFormat: planar YUV 4:2:0, 4:2:2 or 4:4:4) that are no flat colour: frame k is
+// a pattern of k whose every column and row differs from the next, but for the last two
+// columns, which are white.
+std::vector<std::uint8_t> MakeFfmpegPatternFile(const char* container, const char* codec, int width, int height,
+                                                int frames, int pixel_format);
+// The first picture of the file at `path` as FFmpeg plays it: decoded by libavcodec and
+// converted by libswscale (bilinear) into 32-bit pixels laid out as FFmpeg lays out its own
+// frames, then returned as rows of width x 4 bytes (blue, green, red, 255). Empty frames
+// when the file does not decode.
+ReferenceFrames DecodeFfmpegFirstFrame(const std::string& path);
 // A Matroska file of `frames` MPEG-4 pictures of 64 x 48, 25 a second (frame k a solid
 // colour of k), with a sound track of 16-bit stereo PCM stating `rate` samples a second,
 // all of it one packet of `samples` samples of FfmpegSoundSample. Empty without the

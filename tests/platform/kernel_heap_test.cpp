@@ -1,11 +1,13 @@
 // The process heap: zero-filled allocation, resizing that keeps the contents and
-// zero-fills only the bytes it adds, and refusals that leave the old block alone.
+// zero-fills only the bytes it adds, refusals that leave the old block alone, and the
+// canaries tests lay after blocks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/kernel.h"
+#include "platform/testing/fake_system.h"
 
 TEST(KernelHeap, AllocateZeroedAndAligned) {
     HANDLE heap = GetProcessHeap();
@@ -50,4 +52,40 @@ TEST(KernelHeap, RefusalsLeaveTheOldBlockValid) {
     EXPECT_EQ(HeapReAlloc(heap, 0, nullptr, 8), nullptr);
     EXPECT_EQ(std::memcmp(block, "keep", 4), 0);
     HeapFree(heap, 0, block);
+}
+
+// With canaries on, a block written past its end is counted when it is released or
+// resized, with how far the write reached; blocks kept within their size are not, nor are
+// blocks made before the canaries were turned on.
+TEST(KernelHeap, CanariesCountWritesPastABlocksEnd) {
+    HANDLE heap = GetProcessHeap();
+    auto* before = static_cast<unsigned char*>(HeapAlloc(heap, 0, 8));
+    HeapCanaries canaries(64);
+    auto* kept = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 40));
+    std::memset(kept, 0xFF, 40);
+    EXPECT_TRUE(HeapFree(heap, 0, kept));
+    auto* overrun = static_cast<unsigned char*>(HeapAlloc(heap, 0, 40));
+    std::memset(overrun, 0, 40 + 24);
+    EXPECT_TRUE(HeapFree(heap, 0, overrun));
+    platform_hooks::HeapCanaryDamage damage = canaries.Take();
+    EXPECT_EQ(damage.blocks, 1u);
+    EXPECT_EQ(damage.farthest, 24u);
+
+    // Resized, a block is looked at before it moves, and gets a new canary after its new end.
+    auto* resized = static_cast<unsigned char*>(HeapAlloc(heap, 0, 16));
+    resized[16] ^= 1;
+    resized = static_cast<unsigned char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, resized, 100));
+    ASSERT_NE(resized, nullptr);
+    damage = canaries.Take();
+    EXPECT_EQ(damage.blocks, 1u);
+    EXPECT_EQ(damage.farthest, 1u);
+    for (int i = 16; i < 100; ++i) ASSERT_EQ(resized[i], 0) << i;
+    resized[100 + 63] ^= 1;
+    EXPECT_TRUE(HeapFree(heap, 0, resized));
+    damage = canaries.Take();
+    EXPECT_EQ(damage.blocks, 1u);
+    EXPECT_EQ(damage.farthest, 64u);
+
+    EXPECT_TRUE(HeapFree(heap, 0, before));
+    EXPECT_EQ(canaries.Take().blocks, 0u);
 }
