@@ -403,14 +403,18 @@ int DrawLineListSoft(const LineRecord* lines, int count) {
 // pixel, so the four sides of a box at least two pixels each way meet without overlap; a
 // box one pixel wide or high is the one line along it (the sides would draw its inner
 // pixels twice, and a 1 x 1 box not at all), and a box of no width or height has no
-// outline. Every pixel of the outline is drawn once, as the 3-D renderer's bars draw it.
+// outline: a line of no length, which draws nothing and answers as any line there would.
+// Every pixel of the outline is drawn once, as the 3-D renderer's bars draw it.
 int DrawLineBoxSoft(int x1, int y1, int x2, int y2, std::uint32_t colour) {
     const RECT box = OrderedRect(x1, y1, x2, y2);
-    if (box.left == box.right || box.top == box.bottom) return IsScreenUp() ? 0 : -1;
     const std::int32_t c = static_cast<std::int32_t>(colour);
     const std::int32_t v = GetDrawSettings()->blend_value;
     const std::int32_t left = box.left;
     const std::int32_t top = box.top;
+    if (box.left == box.right || box.top == box.bottom) {
+        const LineRecord nothing{left, top, left, top, c, v};
+        return DrawLineListSoft(&nothing, 1);
+    }
     const std::int32_t right = HoldToInt(box.right - 1LL);
     const std::int32_t bottom = HoldToInt(box.bottom - 1LL);
     if (left == right || top == bottom) {
