@@ -75,6 +75,10 @@ struct FontHandleRecord {
     std::int32_t staging_height;
     std::uint8_t* staging_pixels;
     std::int32_t texture_cache;
+    // A texture-cache font's twin with a memory cache (a font handle, -1 until made): the
+    // text the device cannot draw, into a graph the software path draws into, is drawn
+    // with it. It goes with the font.
+    std::int32_t memory_twin;
 };
 
 // ---- font handles

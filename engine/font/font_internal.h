@@ -70,6 +70,10 @@ void ForEachEdgeStampPosition(int edge, int x, int y, Mark mark) {
     }
 }
 
+// The memory-cache twin of a texture-cache font, made the first time it is asked for with
+// the font's settings and its current spacing; -1 when it cannot be made.
+int MemoryTwinFont(int font);
+
 // The 2-D string path (string_draw_soft.cpp): a string with a font handle into the current
 // draw target (the string core straight into the target's image, or through the font's
 // screen-sized surface when blending or anti-aliasing); 0 or -1.

@@ -145,6 +145,7 @@ int CreateFontToHandle(const char* face_name, int size, int thickness, int type,
     record->screen_surface = -1;
     record->cache_graph = -1;
     record->edge_graph = -1;
+    record->memory_twin = -1;
 
     if (GetScreenBitDepth() == 8) type &= ~kFontTypeAntialias;
     record->edge_size = edge_size;
@@ -286,12 +287,36 @@ int DeleteFontHandle(int font) {
     record->cache_graph = -1;
     record->edge_graph = -1;
     if (record->staging_pixels != nullptr) TrackedFree(record->staging_pixels);
+    const int twin = record->memory_twin;
     // Read the owner's flag before the record goes.
     std::int32_t* deleted_flag = record->deleted_flag;
     g_font_manager.fonts[font & kHandleSlotMask] = nullptr;
     TrackedFree(record);
     if (deleted_flag != nullptr) *deleted_flag = 1;
+    if (twin != -1) DeleteFontHandle(twin);
     return 0;
+}
+
+int MemoryTwinFont(int font) {
+    FontHandleRecord* record = GetFontRecord(font);
+    if (record == nullptr) return -1;
+    if (!IsFontHandleValid(record->memory_twin)) {
+        char face[kFontFaceNameBytes];
+        CopyFaceName(face, record->face_name, kFontFaceNameBytes);
+        const std::int32_t kept = g_font_manager.no_texture_cache;
+        g_font_manager.no_texture_cache = 1;
+        const int twin = CreateFontToHandle(face, record->size, record->thickness, record->type, record->charset_mode,
+                                            record->edge_size, record->italic, -1, -1);
+        g_font_manager.no_texture_cache = kept;
+        record = GetFontRecord(font);
+        if (record == nullptr || !IsFontHandleValid(twin)) {
+            if (twin != -1) DeleteFontHandle(twin);
+            return -1;
+        }
+        record->memory_twin = twin;
+    }
+    SetFontSpacing(record->spacing, record->memory_twin);
+    return record->memory_twin;
 }
 
 int SetFontSpacing(int spacing, int font) {

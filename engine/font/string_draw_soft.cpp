@@ -109,7 +109,12 @@ int DrawStringD3D(int x, int y, const char* text, std::uint32_t colour, int font
     const FontHandleRecord* record = GetFontRecord(font);
     if (record == nullptr || text == nullptr) return -1;
     if (!record->texture_cache) return DrawStringSoft(x, y, text, colour, font, edge_colour, vertical);
-    if (IsD3DDeviceUnavailable()) return -1;
+    if (IsD3DDeviceUnavailable()) {
+        // The target is a graph the software path draws into (as boxes are drawn): the
+        // text goes there from the font's memory-cache twin.
+        const int twin = MemoryTwinFont(font);
+        return twin != -1 ? DrawStringSoft(x, y, text, colour, twin, edge_colour, vertical) : -1;
+    }
     RefreshFontCacheScreen(font);
     const RECT clip = GetDrawSettings()->draw_area;
     DrawStringCore({.draw = 1, .x = x, .y = y, .text = text, .color = colour, .clip = &clip, .transparent = 1,

@@ -45,7 +45,12 @@ int ApiScreenLogPrintf(const char* format, ...) __attribute__((format(printf, 1,
 
 // ---- drawing ------------------------------------------------------------------------
 // Draw targets: -4 front buffer (shown at once), -2 back buffer (shown by ApiFlipScreen),
-// or a graph handle. 0; -1 (not running, no such graph) with the target kept.
+// or a graph handle. 0; -1 (not running, no such graph) with the target kept. With the
+// 3-D renderer a graph loaded with `no_texture` 0 is a texture that cannot be drawn into:
+// it is refused, -1 with a line in the log and the target kept. A graph loaded with
+// `no_texture` non-zero is a draw target with either renderer; with the 3-D renderer
+// boxes and text drawn into one held in software (a picture with alpha, or larger than
+// the screen) are drawn by the software path.
 int ApiChooseDrawTarget(int target);
 // Fills the draw target with black. 0 or -1.
 int ApiClearDrawTarget();
@@ -85,12 +90,16 @@ int ApiLoadImageAsGraph(const char* file_name, int no_texture);
 int ApiLoadImageAsDivGraphs(const char* file_name, int total_count, int count_across, int count_down,
                             int piece_width, int piece_height, int* handles, int no_texture);
 // Draws a graph with its top-left at (x, y). `transparent` non-zero: pixels of the key
-// colour (black) and the picture's transparent pixels are skipped; 0: every pixel of the
-// graph is drawn, opaque. 0, -1 for a handle that is not a live graph.
+// colour (black) and the picture's transparent pixels are skipped, in palette and grey
+// pictures too, drawn whole or cut at the edge; 0: every pixel of the graph is drawn,
+// opaque. 0, -1 for a handle that is not a live graph.
 int ApiDrawGraphAtPoint(int x, int y, int graph, int transparent);
 // A box from (x1, y1) up to (x2, y2), which is outside it: the pixels x1 to x2 - 1 and
-// y1 to y2 - 1. `fill` non-zero: filled (corners in either order); 0: a one-pixel outline
-// along x1, x2 - 1, y1 and y2 - 1. 0 or -1.
+// y1 to y2 - 1. `fill` non-zero: filled; 0: a one-pixel outline along x1, x2 - 1, y1 and
+// y2 - 1, each pixel drawn once. Corners in either order, filled or not: they are put in
+// order first, so (100, 50, 10, 10) outlines x 10 and 99 from y 10 to 49. A box one pixel
+// wide or high is outlined as that one column or row, (5, 5, 6, 6) as the pixel (5, 5); a
+// box of no width or height draws nothing. 0 or -1.
 int ApiDrawRectangle(int x1, int y1, int x2, int y2, std::uint32_t color, int fill);
 
 // ---- input, time, random numbers --------------------------------------------------------

@@ -84,7 +84,18 @@ TEST(HardwareBranchesSoftware, ASoftwareModeRequestBeforeStartUpGivesTheSoftware
 TEST_F(HardwareBranches, ATextureGraphHasTexturePiecesAndIsADrawTargetAtItsPlace) {
     if (!Start()) return;
     if (!IsDirect3DUp()) return NoGlContext(d3d_test::kNoGlMessage);
+    // A texture that is no render target is no draw target: the target stays as it was.
+    const int plain = CreateBlankGraph(100, 60, 0);
+    ASSERT_GE(plain, 0);
+    ASSERT_EQ(GetGraphRecord(plain)->creation.drawable, 0);
+    const int kept = GetDrawSettings()->draw_target;
+    EXPECT_EQ(ChooseDrawTarget(plain), -1);
+    EXPECT_EQ(GetDrawSettings()->draw_target, kept);
+    EXPECT_EQ(DeleteGraphHandle(plain, 0), 0);
+    // A render target is.
+    GetDrawSettings()->new_graph.drawable = 1;
     const int graph = CreateBlankGraph(100, 60, 0);
+    GetDrawSettings()->new_graph.drawable = 0;
     ASSERT_GE(graph, 0);
     const GraphRecord* record = GetGraphRecord(graph);
     ASSERT_NE(record, nullptr);

@@ -399,15 +399,33 @@ int DrawLineListSoft(const LineRecord* lines, int count) {
     return 0;
 }
 
+// The corners are put in order first, as for a filled box. A line leaves out its end
+// pixel, so the four sides of a box at least two pixels each way meet without overlap; a
+// box one pixel wide or high is the one line along it (the sides would draw its inner
+// pixels twice, and a 1 x 1 box not at all), and a box of no width or height has no
+// outline: a line of no length, which draws nothing and answers as any line there would.
+// Every pixel of the outline is drawn once, as the 3-D renderer's bars draw it.
 int DrawLineBoxSoft(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    const RECT box = OrderedRect(x1, y1, x2, y2);
     const std::int32_t c = static_cast<std::int32_t>(colour);
     const std::int32_t v = GetDrawSettings()->blend_value;
-    const std::int32_t right = HoldToInt(x2 - 1LL);
-    const std::int32_t bottom = HoldToInt(y2 - 1LL);
-    const LineRecord lines[4] = {{x1, y1, right, y1, c, v},
-                                 {right, y1, right, bottom, c, v},
-                                 {right, bottom, x1, bottom, c, v},
-                                 {x1, bottom, x1, y1, c, v}};
+    const std::int32_t left = box.left;
+    const std::int32_t top = box.top;
+    if (box.left == box.right || box.top == box.bottom) {
+        const LineRecord nothing{left, top, left, top, c, v};
+        return DrawLineListSoft(&nothing, 1);
+    }
+    const std::int32_t right = HoldToInt(box.right - 1LL);
+    const std::int32_t bottom = HoldToInt(box.bottom - 1LL);
+    if (left == right || top == bottom) {
+        const LineRecord line = left == right ? LineRecord{left, top, left, box.bottom, c, v}
+                                              : LineRecord{left, top, box.right, top, c, v};
+        return DrawLineListSoft(&line, 1);
+    }
+    const LineRecord lines[4] = {{left, top, right, top, c, v},
+                                 {right, top, right, bottom, c, v},
+                                 {right, bottom, left, bottom, c, v},
+                                 {left, bottom, left, top, c, v}};
     return DrawLineListSoft(lines, 4);
 }
 

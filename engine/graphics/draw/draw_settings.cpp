@@ -114,8 +114,19 @@ int ChooseDrawTarget(int target) {
     const bool three_d = IsDirect3DUp() != 0;
     const int three_d_result = three_d ? ChooseDrawTargetD3D(target) : 0;
     const int two_d_result = SelectDrawTarget(target, old_target);
-    if (three_d && (three_d_result & two_d_result) != 0) {
-        // Both sides refused the target: keep the old one.
+    // With the device up, a texture graph is a target only as a render target (made
+    // drawable). Any other texture, a picture loaded as one, is in no path's reach though
+    // the 2-D side takes it, in one piece or in several. A graph the device cannot draw
+    // into for being held in system memory or in a software image is still a target: the
+    // software path draws into it.
+    const GraphRecord* graph = target != kDrawTargetFront && target != kDrawTargetBack ? GetGraphRecord(target) : nullptr;
+    const bool three_d_refused = three_d && two_d_result == 0 && graph != nullptr && graph->creation.texture &&
+                                 (graph->creation.drawable != 1 || three_d_result != 0);
+    if (three_d_refused) {
+        WriteLogText("３Ｄ描画では描画先にできないグラフィックです\n");
+    }
+    if (three_d && ((three_d_result & two_d_result) != 0 || three_d_refused)) {
+        // The target is refused: keep the old one.
         g_settings.draw_target = old_target;
         ChooseDrawTargetD3D(old_target);
         SelectDrawTarget(old_target, target);

@@ -20,7 +20,10 @@
 namespace {
 
 // The transparent colour looked up among the palette entries of a palette image; the
-// first match, or index 0, becomes the block's key.
+// first match, or index 0, becomes the block's key. The palette is known only once the
+// picture is written, and the write built the run table with the key the block had then:
+// a table made with another key is built again, so whole draws skip the key's pixels as
+// clipped draws (which compare each pixel with the key) do.
 void PickPaletteTransparentIndex(SurfaceData* data) {
     MemImgPixelBlock* block = data->color_image.block;
     if (!data->creation.palette || !block->palette_flag || block->palette == nullptr) return;
@@ -46,7 +49,9 @@ void PickPaletteTransparentIndex(SurfaceData* data) {
             }
         }
     }
+    if (block->transparent_color == index) return;
     block->transparent_color = index;
+    if (block->run_table_valid) BuildTransparencyRunTable(&data->color_image);
 }
 
 // A GraphImage over the bits of a DIB section, laid out as `format` says, its rows the
