@@ -31,17 +31,23 @@ using engine_test::MaskedLog;
 
 namespace {
 
-// A palette PNG of one bit a pixel, every pixel index 0: each row of a 16,384-pixel picture
-// is 2,049 bytes before compression, and the whole picture reads into one byte a pixel.
-Bytes BlankPalettePng(int width, int height) {
+// A PNG of this bit depth and libpng colour type every row of which is `row`.
+Bytes PngOfOneRow(int width, int height, int bit_depth, int color_type, const Bytes& row,
+                  const std::vector<std::uint32_t>& palette = {}) {
     PngSpec spec;
     spec.width = width;
     spec.height = height;
-    spec.bit_depth = 1;
-    spec.color_type = 3;
-    spec.palette = {0x808080};
-    spec.rows.assign(static_cast<std::size_t>(height), Bytes(static_cast<std::size_t>(width + 7) / 8, 0));
+    spec.bit_depth = bit_depth;
+    spec.color_type = color_type;
+    spec.palette = palette;
+    spec.rows = {row};
     return MakePng(spec);
+}
+
+// A palette PNG of one bit a pixel, every pixel index 0: each row of a 16,384-pixel picture
+// is 2,049 bytes before compression, and the whole picture reads into one byte a pixel.
+Bytes BlankPalettePng(int width, int height) {
+    return PngOfOneRow(width, height, 1, 3, Bytes(static_cast<std::size_t>(width + 7) / 8, 0), {0x808080});
 }
 
 // A DXT1 or DXT5 DDS file with `blocks` zero blocks after its header.
@@ -57,33 +63,18 @@ Bytes DxtDds(std::uint32_t width, std::uint32_t height, char digit, std::size_t 
 }
 
 // A colour PNG of one mid-grey pixel.
-Bytes OnePixelPng() {
-    PngSpec spec;
-    spec.rows = {Bytes{0x80, 0x80, 0x80}};
-    return MakePng(spec);
-}
+Bytes OnePixelPng() { return PngOfOneRow(1, 1, 8, 2, {0x80, 0x80, 0x80}); }
 
-// A grey PNG of one bit a pixel, every pixel 0, written from one row of 0s.
+// A grey PNG of one bit a pixel, every pixel 0.
 Bytes BlankGreyPng(int width, int height) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bit_depth = 1;
-    spec.color_type = 0;
-    spec.rows = {Bytes(static_cast<std::size_t>(width + 7) / 8, 0)};
-    return MakePng(spec);
+    return PngOfOneRow(width, height, 1, 0, Bytes(static_cast<std::size_t>(width + 7) / 8, 0));
 }
 
 // An RGBA PNG of eight bits a channel, every pixel mid-grey and opaque.
 Bytes GreyRgbaPng(int width, int height) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.color_type = 6;
     Bytes row;
     for (int x = 0; x < width; ++x) row.insert(row.end(), {0x80, 0x80, 0x80, 0xFF});
-    spec.rows = {row};
-    return MakePng(spec);
+    return PngOfOneRow(width, height, 8, 6, row);
 }
 
 // The run-length BMP of the end-of-picture code alone (60 bytes).
