@@ -21,6 +21,10 @@ extern const IID IID_IDirectDrawSurface7;
 extern const IID IID_IDirectDrawClipper;
 extern const IID IID_IDirectDrawPalette;
 
+// The widest and tallest off-screen or overlay surface the display makes: CreateSurface
+// refuses a larger side with DDERR_INVALIDPARAMS, in system and in video memory alike.
+constexpr DWORD kMaxDirectDrawSurfaceSide = 16384;
+
 // ---- results ------------------------------------------------------------------------
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DDERR_GENERIC = E_FAIL;

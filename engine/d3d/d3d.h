@@ -134,6 +134,10 @@ void SetKeepViewportFlag(int flag);
 
 // Texture pieces of graphs (the graph records' piece handles name them).
 int CreateGraphTextures(GraphRecord* graph, std::uint32_t transparent_color);
+// True, with the log's line, when the texture pieces of a width x height graph with these
+// creation bytes and mode word would be more than a graph holds (kGraphPieceSlots), as
+// CreateGraphTextures lays them out: it would refuse the graph. False while 3-D is down.
+bool GraphTexturesCannotBeMade(int width, int height, const GraphCreationBytes& creation, std::uint32_t mode_word);
 int DeleteGraphTextures(GraphRecord* graph);
 int DeriveGraphD3D(GraphRecord* graph, int x, int y, int width, int height, const GraphRecord* source);
 int FillGraphTexturesColor(const GraphRecord* graph, int red, int green, int blue, int alpha);

@@ -34,23 +34,19 @@ void SetDiagonalFlags(Surface3DData* piece, int graph_width, int graph_height) {
     }
 }
 
-const std::uint8_t* CreationBytes(const GraphRecord* graph) {
-    return reinterpret_cast<const std::uint8_t*>(&graph->creation);
-}
-
-}  // namespace
-
-int CreateGraphTextures(GraphRecord* graph, std::uint32_t transparent_color) {
-    if (D3DState().direct3d == nullptr) return -1;
-    graph->piece_count = 0;
-    const int prefer = static_cast<int>(graph->creation.drawable | graph->mode_word);
+// The pieces of a width x height graph with these creation bytes and mode word, laid out
+// in `layout` (kMaxGraphPieces entries): their count, or -1 with the log's line when the
+// graph would need more pieces than a graph holds. Creation lays its pieces out here, and the
+// check made before a graph is made asks the same.
+int LayOutGraphPieces(int width, int height, const GraphCreationBytes& creation, std::uint32_t mode_word,
+                      PieceLayout* layout) {
+    const int prefer = static_cast<int>(creation.drawable | mode_word);
     int widths[kMaxGraphPieces];
     int heights[kMaxGraphPieces];
-    const int columns = DivideTextureSide(graph->width, widths, prefer);
-    const int rows = DivideTextureSide(graph->height, heights, prefer);
+    const int columns = DivideTextureSide(width, widths, prefer);
+    const int rows = DivideTextureSide(height, heights, prefer);
     if (columns * rows > kMaxGraphPieces) return LogTooManyPieces();
 
-    PieceLayout layout[kMaxGraphPieces];
     int count = 0;
     for (int r = 0, y = 0; r < rows; y += heights[r], ++r) {
         for (int c = 0, x = 0; c < columns; x += widths[c], ++c) layout[count++] = {x, y, widths[c], heights[r]};
@@ -66,7 +62,7 @@ int CreateGraphTextures(GraphRecord* graph, std::uint32_t transparent_color) {
                 PieceLayout square{across ? piece.x + k * side : piece.x, across ? piece.y : piece.y + k * side,
                                    side, side};
                 // A square wholly beyond the graph's edge would show nothing.
-                if (square.x >= graph->width || square.y >= graph->height) continue;
+                if (square.x >= width || square.y >= height) continue;
                 if (count == kMaxGraphPieces) return LogTooManyPieces();
                 layout[count++] = square;
             }
@@ -74,6 +70,21 @@ int CreateGraphTextures(GraphRecord* graph, std::uint32_t transparent_color) {
             piece.texture_height = side;
         }
     }
+    return count;
+}
+
+const std::uint8_t* CreationBytes(const GraphRecord* graph) {
+    return reinterpret_cast<const std::uint8_t*>(&graph->creation);
+}
+
+}  // namespace
+
+int CreateGraphTextures(GraphRecord* graph, std::uint32_t transparent_color) {
+    if (D3DState().direct3d == nullptr) return -1;
+    graph->piece_count = 0;
+    PieceLayout layout[kMaxGraphPieces];
+    const int count = LayOutGraphPieces(graph->width, graph->height, graph->creation, graph->mode_word, layout);
+    if (count == -1) return -1;
 
     for (int i = 0; i < count; ++i) {
         const PieceLayout& p = layout[i];
@@ -88,6 +99,12 @@ int CreateGraphTextures(GraphRecord* graph, std::uint32_t transparent_color) {
         SetDiagonalFlags(GetSurface3DData(handle), graph->width, graph->height);
     }
     return 0;
+}
+
+bool GraphTexturesCannotBeMade(int width, int height, const GraphCreationBytes& creation, std::uint32_t mode_word) {
+    if (D3DState().direct3d == nullptr) return false;
+    PieceLayout layout[kMaxGraphPieces];
+    return LayOutGraphPieces(width, height, creation, mode_word, layout) == -1;
 }
 
 int DeleteGraphTextures(GraphRecord* graph) {

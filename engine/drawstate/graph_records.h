@@ -64,7 +64,7 @@ struct GraphImage {
 // make no graph: 9,400 x 9,400 reads in 265,080,000 bytes at 24 bits, but its graph on a
 // 32-bit screen would take 353,440,000. A picture loaded for a graph is refused for this
 // from its header's size, before it is decoded. A 3-D graph's texture pieces are each far
-// smaller.
+// smaller; such a graph is held to the kGraphPieceSlots pieces it holds instead.
 constexpr std::uint64_t kGraphImageMaxBytes = 256ull * 1024 * 1024;
 
 // Where the pixels of a transfer come from: two DIB-section bitmaps laid out as

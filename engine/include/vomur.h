@@ -70,11 +70,18 @@ std::uint32_t ApiMakeColorValue(int red, int green, int blue);
 // (as large as the pixels) and its run table (width + 5 bytes a row). At 32 bits a pixel,
 // 8,192 x 8,192 loads, with alpha too (pixels and alpha plane 256 MiB each), while
 // 8,192 x 8,193 and 9,400 x 9,400 do not, nor does a 16,384 x 16,384 grey or palette
-// picture (its run table passes the limit). Such a picture is refused from the size its
-// header states, before it is decoded, with that limit's line in the log, and is not opened
-// as a movie. A texture graph is kept in pieces far below the limit; its picture is still
-// held to 256 MiB as decoded. `no_texture` 0: the graph is a texture while the 3-D renderer
-// is in use; non-zero: always drawn in software.
+// picture (its run table passes the limit). A graph's side is at most 65,535 pixels. With
+// the 3-D renderer in use, a texture graph is kept in at most 64 texture pieces, each side
+// at most the screen's width rounded up to a power of two (1,024 on a 640-pixel screen:
+// there 8,192 x 8,192 loads and 8,193 x 8,193 does not), and its picture is held to 256 MiB
+// as decoded; a graph in a DirectDraw surface (`no_texture` non-zero) is held to the
+// display's side of 16,384 pixels too. A picture with an alpha picture beside it (its name
+// with "_a" before the extension) is counted with the alpha it gets; an alpha picture of
+// another size gives -1 (logged) and neither picture is decoded. Such a picture is refused
+// from the sizes the headers state, before it is decoded, with one line in the log that says
+// which limit, and is not opened as a movie; a graph's file read again when graphs are
+// restored is held to the same. `no_texture` 0: the graph is a texture while the 3-D
+// renderer is in use; non-zero: always drawn in software.
 int ApiLoadImageAsGraph(const char* file_name, int no_texture);
 // Cuts a picture into `total_count` pieces of piece_width x piece_height, `count_across`
 // to a row and `count_down` rows, and writes their graph handles to `handles` (room for

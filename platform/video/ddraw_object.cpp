@@ -41,8 +41,6 @@ Registration g_registration;
 
 constexpr DWORD kKnownLevels = DDSCL_FULLSCREEN | DDSCL_NORMAL | DDSCL_EXCLUSIVE | DDSCL_MULTITHREADED |
                                DDSCL_FPUPRESERVE;
-// The widest and tallest surface the display makes.
-constexpr DWORD kMaxSurfaceSide = 16384;
 
 }  // namespace
 
@@ -248,8 +246,8 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC2* description, IDirectDraw
         if ((description->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) {
             return DDERR_INVALIDPARAMS;
         }
-        if (description->dwWidth == 0 || description->dwHeight == 0 || description->dwWidth > kMaxSurfaceSide ||
-            description->dwHeight > kMaxSurfaceSide) {
+        if (description->dwWidth == 0 || description->dwHeight == 0 || description->dwWidth > kMaxDirectDrawSurfaceSide ||
+            description->dwHeight > kMaxDirectDrawSurfaceSide) {
             return DDERR_INVALIDPARAMS;
         }
         width = static_cast<int>(description->dwWidth);
@@ -316,8 +314,8 @@ HRESULT DirectDrawObject::CreateOverlaySurface(DDSURFACEDESC2* description, IDir
                         DDSCAPS_3DDEVICE | DDSCAPS_ZBUFFER)) != 0) {
         return DDERR_INVALIDPARAMS;
     }
-    if (description->dwWidth == 0 || description->dwHeight == 0 || description->dwWidth > kMaxSurfaceSide ||
-        description->dwHeight > kMaxSurfaceSide) {
+    if (description->dwWidth == 0 || description->dwHeight == 0 || description->dwWidth > kMaxDirectDrawSurfaceSide ||
+        description->dwHeight > kMaxDirectDrawSurfaceSide) {
         return DDERR_INVALIDPARAMS;
     }
     const int width = static_cast<int>(description->dwWidth);

@@ -174,6 +174,8 @@ Bytes MakePng(const PngSpec& s) {
     std::vector<Bytes> rows = s.rows;
     std::vector<png_bytep> pointers;
     for (Bytes& r : rows) pointers.push_back(r.data());
+    // One row given for a picture of more: every row is that one.
+    if (rows.size() == 1) pointers.assign(static_cast<std::size_t>(s.height), rows[0].data());
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -69,7 +69,7 @@ struct PngSpec {
     int bit_depth = 8;
     int color_type = 2;  // libpng colour type numbers
     bool interlaced = false;
-    std::vector<Bytes> rows;  // packed rows as the file stores them (16-bit big-endian)
+    std::vector<Bytes> rows;  // packed rows as the file stores them (16-bit big-endian); one: every row
     std::vector<std::uint32_t> palette;  // 0x00RRGGBB
     Bytes trns;  // raw tRNS chunk contents
     std::vector<std::pair<std::string, std::string>> text;  // tEXt chunks: keyword, text

@@ -229,6 +229,37 @@ TEST_F(ImageLoader, AlphaPictures) {
     EXPECT_EQ(LoadGraphImageWithAlpha("dat/missing.png", nullptr, 0, 0, nullptr, 0, 0, &image_, &alpha_, 0), -1);
 }
 
+// The alpha picture's header is read before either picture is decoded: of another size,
+// neither is; of the picture's size, the picture's size check is told that an alpha
+// picture comes with it.
+TEST_F(ImageLoader, AnAlphaPictureFromMemoryIsHeldToThePicturesSizeAndCountedByTheCheck) {
+    const Bytes main = SmallPng(2, 50), wide_mask = SmallPng(3, 150), mask = SmallPng(2, 150);
+    struct Asked {
+        int count = 0;
+        bool alpha_picture = false;
+    } asked;
+    const ImageSizeCheck check = {[](const void* context, int, int, const ColorFormat*, bool alpha_picture) {
+                                      auto* answer = static_cast<Asked*>(const_cast<void*>(context));
+                                      ++answer->count;
+                                      answer->alpha_picture = alpha_picture;
+                                      return false;
+                                  },
+                                  &asked};
+    EXPECT_EQ(LoadGraphImageWithAlpha(nullptr, main.data(), static_cast<std::uint32_t>(main.size()), 1,
+                                      wide_mask.data(), static_cast<std::uint32_t>(wide_mask.size()), 1, &image_,
+                                      &alpha_, 0, &check),
+              kPictureRefusedForSize);
+    EXPECT_EQ(image_.pixels, nullptr);
+    EXPECT_EQ(alpha_.pixels, nullptr);
+    EXPECT_EQ(asked.count, 0);
+    EXPECT_EQ(LoadGraphImageWithAlpha(nullptr, main.data(), static_cast<std::uint32_t>(main.size()), 1, mask.data(),
+                                      static_cast<std::uint32_t>(mask.size()), 1, &image_, &alpha_, 0, &check),
+              0);
+    EXPECT_EQ(asked.count, 1);
+    EXPECT_TRUE(asked.alpha_picture);
+    EXPECT_EQ(PixelValue(alpha_, 1, 0), 151u);
+}
+
 TEST_F(ImageLoader, SoftImageTable) {
     EXPECT_EQ(DeleteAllSoftImages(), 0);
     std::int32_t handles[8] = {};

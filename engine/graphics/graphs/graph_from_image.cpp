@@ -61,13 +61,6 @@ int MakeKeyAlphaCopy(const GraphImage* image, GraphImage* copy) {
     return 0;
 }
 
-// The size check a load for a graph puts on its picture: refused from the header when the
-// graph could not be made (the check writes the limit's line). The context is the load's
-// use_texture.
-bool RefusesGraphOfPicture(const void* context, int width, int height, const ColorFormat* format) {
-    return GraphOfPicturePassesBlockLimit(width, height, format, *static_cast<const int*>(context));
-}
-
 }  // namespace
 
 int BuildGraphFromGraphImage(GraphImage* image, GraphImage* alpha_image, int use_texture, int mirror,

@@ -181,8 +181,8 @@ int CreateBlankGraph(int width, int height, int no_texture) {
 int CreateGraphForGraphImage(const GraphImage* image, const GraphImage* alpha_image, int use_texture) {
     EndSceneD3D();
     GetShellHooks()->wait_while_inactive();
-    if (image == nullptr || image->width <= 0 || image->height <= 0 || image->width > 0xFFFF ||
-        image->height > 0xFFFF) {
+    if (image == nullptr || image->width <= 0 || image->height <= 0 ||
+        GraphSideCannotBeMade(image->width, image->height)) {
         return -1;
     }
     if (alpha_image != nullptr && (alpha_image->width != image->width || alpha_image->height != image->height)) {
@@ -198,16 +198,31 @@ void GraphFlagsOfPicture(const ColorFormat* format, bool has_alpha_image, int* a
     *alpha = (format->alpha_width != 0 || has_alpha_image) ? 1 : 0;
 }
 
-bool GraphOfPicturePassesBlockLimit(int width, int height, const ColorFormat* format, int use_texture) {
+bool GraphSideCannotBeMade(int width, int height) {
+    if (width <= kGraphMaxSide && height <= kGraphMaxSide) return false;
+    WriteLogFormat("%dx%dのグラフィックの辺は上限の%dピクセルを超えます", width, height, kGraphMaxSide);
+    return true;
+}
+
+bool GraphOfPictureCannotBeMade(int width, int height, const ColorFormat* format, bool alpha_picture,
+                                int use_texture) {
     if (GetDrawSettings()->graphics_off) return false;
+    if (GraphSideCannotBeMade(width, height)) return true;
     int alpha = 0, palette = 0;
-    GraphFlagsOfPicture(format, false, &alpha, &palette);
+    GraphFlagsOfPicture(format, alpha_picture, &alpha, &palette);
     GraphCreationBytes creation{};
     FillNewGraphCreation(&creation, use_texture, alpha, palette);
-    // A texture graph's pieces are each far below the limit.
-    if (creation.texture) return false;
+    if (creation.texture) {
+        return GraphTexturesCannotBeMade(width, height, creation,
+                                         static_cast<std::uint32_t>(GetDrawSettings()->new_graph.mode_word));
+    }
     const int software = SettleSurfaceCreation(&creation);
-    return SurfaceHolderPassesBlockLimit(width, height, creation, software);
+    return SurfaceHolderCannotBeMade(width, height, creation, software);
+}
+
+bool RefusesGraphOfPicture(const void* context, int width, int height, const ColorFormat* format,
+                           bool alpha_picture) {
+    return GraphOfPictureCannotBeMade(width, height, format, alpha_picture, *static_cast<const int*>(context));
 }
 
 int DeriveGraph(int x, int y, int width, int height, int source_graph) {

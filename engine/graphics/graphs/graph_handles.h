@@ -23,12 +23,23 @@ void FillNewGraphCreation(GraphCreationBytes* creation, int use_texture, int alp
 // Whether a graph made from a picture of this pixel format has alpha (the picture's own, or
 // a separate alpha picture) and is a palette graph (one byte a pixel, no alpha).
 void GraphFlagsOfPicture(const ColorFormat* format, bool has_alpha_image, int* alpha, int* palette);
+// The longest side of a graph: its pieces hold their sizes in 16 bits.
+constexpr int kGraphMaxSide = 0xFFFF;
+// True, with the log's line, when a side passes kGraphMaxSide: no such graph is made.
+bool GraphSideCannotBeMade(int width, int height);
 // True, with the log's line, when the graph CreateGraphForGraphImage would make for a
-// width x height picture of this pixel format (without a separate alpha picture) could not
-// be made: its surface's largest block, at the depth and with the planes it would have,
-// passes the limit of any pixel block (kGraphImageMaxBytes). Asked from a picture's header,
-// before it is decoded. An alpha picture beside it only adds to the graph's blocks.
-bool GraphOfPicturePassesBlockLimit(int width, int height, const ColorFormat* format, int use_texture);
+// width x height picture of this pixel format, with a separate alpha picture beside it or
+// without, could not be made on the path in use: a side past kGraphMaxSide; a texture
+// graph's pieces past the slots a graph holds; a surface's largest block past the limit of
+// any pixel block (kGraphImageMaxBytes), at the depth and with the planes it would have,
+// or a DirectDraw surface's side past the display's. Asked from a picture's header, before
+// it is decoded; the creation asks the same functions, so the two answer alike.
+bool GraphOfPictureCannotBeMade(int width, int height, const ColorFormat* format, bool alpha_picture,
+                                int use_texture);
+// The size check (ImageSizeCheck) a load for a graph puts on its picture, GraphOfPictureCannotBeMade
+// from the picture's header; the context is the load's use_texture (an int).
+bool RefusesGraphOfPicture(const void* context, int width, int height, const ColorFormat* format,
+                           bool alpha_picture);
 int DeriveGraph(int x, int y, int width, int height, int source_graph);
 // Deletes every graph without a log line.
 int DeleteAllGraphs();

@@ -113,10 +113,14 @@ void RestoreGraphs() {
             have = have_alpha = false;
             previous = nullptr;
             FileAccessSetDir(record->directory);
+            // The file may have changed since the graph was made: it is held to the check of a
+            // load for a graph as the graph was made (a texture graph or not), from its header.
+            const int use_texture = record->creation.texture;
+            const ImageSizeCheck size_check = {RefusesGraphOfPicture, &use_texture};
             const int loaded = LoadGraphImageWithAlpha(record->file_name, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha,
-                                                       static_cast<int>(record->load_option));
+                                                       static_cast<int>(record->load_option), &size_check);
             ++g_restore_decode_count;
-            if (loaded == -1) {
+            if (loaded != 0 && loaded != 1) {
                 record->reload = 0;
                 continue;
             }

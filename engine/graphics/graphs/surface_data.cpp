@@ -52,7 +52,7 @@ int SoftwareHolderKind(const GraphCreationBytes& c) {
 int CreateSoftwareHolder(SurfaceData* data) {
     const GraphCreationBytes& c = data->creation;
     const int kind = SoftwareHolderKind(c);
-    if (SurfaceHolderPassesBlockLimit(data->width, data->height, c, 1)) {
+    if (SurfaceHolderCannotBeMade(data->width, data->height, c, 1)) {
         DropHolder(data);
         return -1;
     }
@@ -82,7 +82,7 @@ int CreateSoftwareHolder(SurfaceData* data) {
 }
 
 int CreateOffscreenHolder(SurfaceData* data, IDirectDraw7* object) {
-    if (SurfaceHolderPassesBlockLimit(data->width, data->height, data->creation, 0)) {
+    if (SurfaceHolderCannotBeMade(data->width, data->height, data->creation, 0)) {
         DropHolder(data);
         return -1;
     }
@@ -175,12 +175,19 @@ int SettleSurfaceCreation(GraphCreationBytes* creation) {
     return (c.system_memory == 1 || IsSoftwareRendering()) ? 1 : 0;
 }
 
-bool SurfaceHolderPassesBlockLimit(int width, int height, const GraphCreationBytes& creation, int software) {
+bool SurfaceHolderCannotBeMade(int width, int height, const GraphCreationBytes& creation, int software) {
     std::uint64_t block_bytes = 0;
     if (software) {
         block_bytes = MemImgLargestBlockBytes(width, height, SoftwareHolderKind(creation), creation.palette,
                                               creation.alpha_channel, 1);
     } else if (!creation.texture) {
+        // The display makes no surface with a longer side, in video or system memory.
+        if (static_cast<unsigned>(width) > kMaxDirectDrawSurfaceSide ||
+            static_cast<unsigned>(height) > kMaxDirectDrawSurfaceSide) {
+            WriteLogFormat("%dx%dのグラフィックの辺はサーフェスの辺の上限%luピクセルを超えます", width, height,
+                           static_cast<unsigned long>(kMaxDirectDrawSurfaceSide));
+            return true;
+        }
         // A surface of the screen's format; its rows are padded as the platform pads them.
         block_bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
                       static_cast<std::uint64_t>(GetScreenColorFormat()->bytes_per_pixel);

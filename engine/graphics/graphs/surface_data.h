@@ -16,12 +16,14 @@
 // not a texture is drawable; alpha and a one-byte mode keep it in system memory). 1 when the
 // holder is a software one (a MEMIMG colour image), 0 when not.
 int SettleSurfaceCreation(GraphCreationBytes* creation);
-// True, with the log's line, when the largest block of the holder of a width x height piece,
-// with creation bytes settled by SettleSurfaceCreation and that function's answer as
-// `software`, would pass the limit of any pixel block (kGraphImageMaxBytes): a software
-// holder's pixels, alpha plane or run table, or a DirectDraw surface's pixels at the
-// screen's depth. A texture holder is not held to it. No such holder is made.
-bool SurfaceHolderPassesBlockLimit(int width, int height, const GraphCreationBytes& creation, int software);
+// True, with the log's line, when the holder of a width x height piece, with creation bytes
+// settled by SettleSurfaceCreation and that function's answer as `software`, could not be
+// made: its largest block would pass the limit of any pixel block (kGraphImageMaxBytes): a
+// software holder's pixels, alpha plane or run table, or a DirectDraw surface's pixels at
+// the screen's depth; or a DirectDraw surface's side would pass the display's
+// (kMaxDirectDrawSurfaceSide). A texture holder is not held to either. No such holder is
+// made, and the header check of a picture for a graph asks the same.
+bool SurfaceHolderCannotBeMade(int width, int height, const GraphCreationBytes& creation, int software);
 
 int AddSurfaceData(int reference_count, std::uint16_t width, std::uint16_t height, std::uint32_t transparent_color,
                    const GraphCreationBytes* creation);

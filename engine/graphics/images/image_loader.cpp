@@ -45,11 +45,75 @@ int ReadWithReaders(const StreamDescriptor* stream, GraphImage* image) {
     return -1;
 }
 
+// Where a picture is read from: a file, or a memory block.
+struct PictureSource {
+    const char* file_name;
+    const void* data;
+    std::uint32_t data_size;
+    int from_memory;
+};
+
+struct PictureSize {
+    int width, height;
+};
+
+// The size check that reads a picture's header and no more: it takes down the size the
+// header states and refuses the picture, so nothing of its size is decoded.
+bool TakesDownSize(const void* context, int width, int height, const ColorFormat*, bool) {
+    *static_cast<PictureSize*>(const_cast<void*>(context)) = {width, height};
+    return true;
+}
+
+// True, with the log's line, when a picture and its alpha picture differ in size.
+bool PairSizesDiffer(PictureSize picture, PictureSize alpha) {
+    if (picture.width == alpha.width && picture.height == alpha.height) return false;
+    WriteLogFormat("アルファ画像の大きさ%dx%dが画像の大きさ%dx%dと異なります", alpha.width, alpha.height,
+                   picture.width, picture.height);
+    return true;
+}
+
+// The check on either picture of a pair: its size must be the size the other's header
+// stated; then the main picture is asked the caller's check (null: none) with its alpha
+// picture counted.
+struct PairCheck {
+    PictureSize other;
+    bool reading_alpha;
+    const ImageSizeCheck* graph_check;
+};
+
+bool RefusesPictureOfPair(const void* context, int width, int height, const ColorFormat* format, bool) {
+    const auto* pair = static_cast<const PairCheck*>(context);
+    const PictureSize read = {width, height};
+    if (pair->reading_alpha ? PairSizesDiffer(pair->other, read) : PairSizesDiffer(read, pair->other)) return true;
+    const ImageSizeCheck* graph = pair->graph_check;
+    return graph != nullptr && graph->refuses(graph->context, width, height, format, true);
+}
+
+int LoadPicture(const PictureSource& source, int mirror, GraphImage* image, const ImageSizeCheck* size_check) {
+    return LoadGraphImage(source.file_name, source.data, source.data_size, source.from_memory, 0, mirror, image,
+                          nullptr, nullptr, size_check);
+}
+
+// The size a picture's header states: false when no reader takes the picture. A reader
+// that does not ask the size check (a user's) decodes the picture; its size is taken and
+// the picture let go.
+bool ReadPictureSize(const PictureSource& source, PictureSize* size) {
+    const ImageSizeCheck check = {TakesDownSize, size};
+    GraphImage whole{};
+    const int read = LoadPicture(source, 0, &whole, &check);
+    if (read == 0) {
+        *size = {whole.width, whole.height};
+        FreeGraphImage(&whole);
+        return true;
+    }
+    return read == kPictureRefusedForSize;
+}
+
 }  // namespace
 
 bool PictureRefusedForSize(int width, int height, const ColorFormat* format) {
     const ImageSizeCheck* check = g_size_check.check;
-    if (check == nullptr || !check->refuses(check->context, width, height, format)) return false;
+    if (check == nullptr || !check->refuses(check->context, width, height, format, false)) return false;
     g_size_check.refused = true;
     return true;
 }
@@ -144,20 +208,50 @@ int MakeAlphaImageFileName(const char* file_name, char* out, int capacity) {
 int LoadGraphImageWithAlpha(const char* file_name, const void* data, std::uint32_t data_size, int from_memory,
                             const void* alpha_data, std::uint32_t alpha_data_size, int alpha_mode, GraphImage* image,
                             GraphImage* alpha_image, int mirror, const ImageSizeCheck* size_check) {
-    const int loaded = LoadGraphImage(file_name, data, data_size, from_memory, 0, mirror, image, nullptr, nullptr,
-                                      size_check);
-    if (loaded != 0) return loaded;
+    const PictureSource picture = {file_name, data, data_size, from_memory};
+    char alpha_name[kAlphaNameBytes];
+    PictureSource alpha = {};
+    bool alpha_given = false;
     if (alpha_mode == 0) {
         // No file name (the main picture came from memory): there is no "_a" file.
-        if (file_name == nullptr) return 1;
-        char alpha_name[kAlphaNameBytes];
-        if (MakeAlphaImageFileName(file_name, alpha_name, sizeof alpha_name) != 0) return 1;
-        return LoadGraphImage(alpha_name, nullptr, 0, 0, 0, mirror, alpha_image, nullptr, nullptr) == 0 ? 0 : 1;
+        alpha_given = file_name != nullptr && MakeAlphaImageFileName(file_name, alpha_name, sizeof alpha_name) == 0;
+        alpha = {alpha_name, nullptr, 0, 0};
+    } else if (alpha_mode == 1) {
+        alpha_given = alpha_data != nullptr;
+        alpha = {nullptr, alpha_data, alpha_data_size, 1};
     }
-    if (alpha_mode == 1) {
-        if (alpha_data == nullptr) return 1;
-        return LoadGraphImage(nullptr, alpha_data, alpha_data_size, 1, 0, mirror, alpha_image, nullptr, nullptr) == 0 ? 0
-                                                                                                                   : 1;
+    // The alpha picture's header is read first: the main picture's graph is counted with the
+    // alpha it will have, and of a pair of two sizes neither picture is decoded.
+    PictureSize alpha_size = {};
+    if (!alpha_given || !ReadPictureSize(alpha, &alpha_size)) {
+        const int loaded = LoadPicture(picture, mirror, image, size_check);
+        return loaded == 0 ? 1 : loaded;
     }
-    return 1;
+    const PairCheck main_pair = {alpha_size, false, size_check};
+    const ImageSizeCheck main_check = {RefusesPictureOfPair, &main_pair};
+    const int loaded = LoadPicture(picture, mirror, image, &main_check);
+    if (loaded != 0) return loaded;
+    // A reader that does not ask the check (a user's) is held to the pair's size here.
+    const PictureSize size = {image->width, image->height};
+    if (PairSizesDiffer(size, alpha_size)) {
+        FreeGraphImage(image);
+        return kPictureRefusedForSize;
+    }
+    const PairCheck alpha_pair = {size, true, nullptr};
+    const ImageSizeCheck alpha_check = {RefusesPictureOfPair, &alpha_pair};
+    GraphImage read_alpha{};
+    const int alpha_loaded = LoadPicture(alpha, mirror, &read_alpha, &alpha_check);
+    if (alpha_loaded == 0 && PairSizesDiffer(size, {read_alpha.width, read_alpha.height})) {
+        FreeGraphImage(&read_alpha);
+        FreeGraphImage(image);
+        return kPictureRefusedForSize;
+    }
+    if (alpha_loaded == kPictureRefusedForSize) {
+        FreeGraphImage(image);
+        return kPictureRefusedForSize;
+    }
+    // An alpha picture that does not read leaves the main picture alone, as one never found.
+    if (alpha_loaded != 0) return 1;
+    *alpha_image = read_alpha;
+    return 0;
 }

@@ -30,9 +30,13 @@ int LoadGraphImage(const char* file_name, const void* data, std::uint32_t data_s
                    const ImageSizeCheck* size_check = nullptr);
 
 // -1 when the main picture failed, kPictureRefusedForSize when the size check (null: none)
-// refused it, 0 when both pictures loaded, 1 when only the main one did. The check is put on
-// the main picture only. Alpha mode 0: the "_a" file beside the file name; 1: the alpha
-// data block; any other: no alpha picture.
+// refused it or the two pictures differ in size, 0 when both pictures loaded, 1 when only
+// the main one did. Alpha mode 0: the "_a" file beside the file name; 1: the alpha data
+// block; any other: no alpha picture. The alpha picture's header is read before either
+// picture is decoded: when the two headers state different sizes, neither picture is
+// decoded (a line in the log says so); the check is put on the main picture, told whether
+// an alpha picture comes with it. An alpha picture found but not read leaves the main one
+// alone (1).
 int LoadGraphImageWithAlpha(const char* file_name, const void* data, std::uint32_t data_size, int from_memory,
                             const void* alpha_data, std::uint32_t alpha_data_size, int alpha_mode, GraphImage* image,
                             GraphImage* alpha_image, int mirror, const ImageSizeCheck* size_check = nullptr);

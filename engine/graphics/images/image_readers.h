@@ -12,10 +12,12 @@
 using GraphImageReader = int (*)(const StreamDescriptor* stream, GraphImage* image);
 
 // A check on a picture's size that the caller of the reader chain puts on a read
-// (ReadGraphImage): `refuses` is given `context` and the size and pixel format the picture's
-// header states; true refuses the picture, and the check writes its own log line.
+// (ReadGraphImage): `refuses` is given `context`, the size and pixel format the picture's
+// header states, and whether a separate alpha picture comes with the picture (false from
+// the chain; LoadGraphImageWithAlpha asks with true when it found one). True refuses the
+// picture, and the check writes its own log line.
 struct ImageSizeCheck {
-    bool (*refuses)(const void* context, int width, int height, const ColorFormat* format);
+    bool (*refuses)(const void* context, int width, int height, const ColorFormat* format, bool alpha_picture);
     const void* context;
 };
 
