@@ -15,9 +15,6 @@
 #include "tests/support/engine_testing/core_testing.h"
 #include "tests/support/heap_in_use.h"
 
-using engine_test::EngineSession;
-using engine_test::MaskedLog;
-
 namespace {
 
 // A palette PNG of one bit a pixel, every pixel index 0: each row of a 16,384-pixel picture
@@ -45,16 +42,7 @@ Bytes DxtDds(std::uint32_t width, std::uint32_t height, char digit, std::size_t 
     return MakeDds(spec);
 }
 
-class GraphSurfaceLimit : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(ApiInitializeLibrary(), 0); }
-    void TearDown() override {
-        ASSERT_EQ(ApiTerminateLibrary(), 0);
-        EXPECT_EQ(TrackedLiveBlockCount(), 0);
-    }
-    std::string Log() { return MaskedLog(session_.dir().path() / "Log.txt"); }
-    EngineSession session_;
-};
+class GraphSurfaceLimit : public graph_test::StartedEngineTest {};
 
 // What a refused picture may take of the heap while it is looked at: its reader's header and
 // buffers, far below the 256 MiB and more its picture or graph would take.
