@@ -116,7 +116,7 @@ void RestoreGraphs() {
             const int loaded = LoadGraphImageWithAlpha(record->file_name, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha,
                                                        static_cast<int>(record->load_option));
             ++g_restore_decode_count;
-            if (loaded < 0) {
+            if (loaded == -1) {
                 record->reload = 0;
                 continue;
             }
