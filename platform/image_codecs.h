@@ -45,7 +45,20 @@ struct DecodedImage {
 // The largest pixel block the decoders ask for; bigger pictures are refused.
 constexpr std::uint64_t kDecodedImageMaxBytes = 256ull * 1024 * 1024;
 
+// The most scans a JPEG file may have. A file of several scans (a progressive one, or one
+// that sends its components in scans of their own) is read whole before any row comes out,
+// and every scan is a pass over the whole picture, however few bytes it has: 2,000 empty
+// scans of 8,192 x 8,192 take some fifteen seconds. The encoders write far fewer: libjpeg's
+// progressive scripts 6 scans for grey and 10 for colour, and its tools take scan scripts
+// of at most 100 scans.
+constexpr int kJpegMaxScans = 100;
+
+// What DecodeJpegImage gives for a file of more than kJpegMaxScans scans: refused as the
+// scan past the bound begins, before it is read.
+constexpr int kJpegTooManyScans = -2;
+
 // 0 with `out` filled, or -1 (not this format, damaged, too large, or out of memory)
-// with nothing left allocated. Neither writes any message.
+// with nothing left allocated; DecodeJpegImage also kJpegTooManyScans. Neither writes any
+// message.
 int DecodePngImage(const ImageCodecStream* stream, const ImageCodecMemory* memory, DecodedImage* out);
 int DecodeJpegImage(const ImageCodecStream* stream, const ImageCodecMemory* memory, DecodedImage* out);

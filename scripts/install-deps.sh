@@ -32,24 +32,33 @@ done
 
 # Another package manager often holds apt's locks for minutes: Debian's daily update and
 # upgrade just after a machine boots, or a second install started beside this one. The
-# install waits for dpkg's lock itself (DPkg::Lock::Timeout, in seconds). The update does
-# not wait for the package lists' lock, so it is tried again every 5 seconds while another
-# process holds that lock, as long in all; any other failure ends the script at once.
+# update and the install share one deadline, lock_wait seconds after the update is first
+# tried: each apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout, in seconds) for
+# what is left of it. The update does not wait for the package lists' lock, so it is tried
+# again every 5 seconds while another process holds that lock, until the deadline; any
+# other failure ends the script at once.
 lock_wait=900
 lock_pause=5
+
+# Seconds left until the deadline, 0 once it has passed.
+seconds_left() {
+  local now
+  now=$(date +%s)
+  echo $((deadline > now ? deadline - now : 0))
+}
 
 # Runs the update, trying again while the lists' lock is held. Its messages are read in
 # English whatever the locale, to tell the lock from other failures.
 update_package_lists() {
-  local errors tries=$((lock_wait / lock_pause)) status=0
+  local errors status=0 said=0
   errors=$(mktemp)
-  until LC_ALL=C LANGUAGE= $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait update -q 2>"$errors"; do
-    tries=$((tries - 1))
-    if ! grep -q '^E: Could not get lock' "$errors" || ((tries <= 0)); then
+  until LC_ALL=C LANGUAGE='' $sudo apt-get -o DPkg::Lock::Timeout="$(seconds_left)" update -q 2>"$errors"; do
+    if ! grep -q '^E: Could not get lock' "$errors" || (($(seconds_left) <= lock_pause)); then
       status=1
       break
     fi
-    ((tries == lock_wait / lock_pause - 1)) && echo "Another package manager holds apt's lock: waiting for it (at most $lock_wait s)."
+    ((said)) || echo "Another package manager holds apt's lock: waiting for it (at most $lock_wait s)."
+    said=1
     sleep "$lock_pause"
   done
   cat "$errors" >&2
@@ -62,6 +71,7 @@ if ((${#missing[@]})); then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
+  deadline=$(($(date +%s) + lock_wait))
   update_package_lists
-  $sudo apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -q --no-install-recommends "${missing[@]}"
+  $sudo apt-get -o DPkg::Lock::Timeout="$(seconds_left)" install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -60,7 +60,13 @@ int ApiFlipScreen();
 // A colour in the screen's pixel format from 0-255 red, green and blue, for every colour
 // argument below; call it after ApiInitializeLibrary.
 std::uint32_t ApiMakeColorValue(int red, int green, int blue);
-// A graph handle for a BMP, PNG, JPEG, TGA or DDS file. A file that is none of these is
+// A graph handle for a BMP, PNG, JPEG, TGA or DDS file. A JPEG file is read in at most 100
+// scans, each a pass over the whole picture; encoders write far fewer (libjpeg's progressive
+// files 6 for grey and 10 for colour, its tools' scan scripts at most 100). One of more
+// (progressive, or with its components in scans of their own) is refused as its 101st scan
+// begins, with one line in the log: -1, not opened as a movie; as an "_a" alpha picture the
+// graph is made without the alpha, and a graph restored from it keeps its pixels.
+// A file that is none of these is
 // opened as a movie and gives a graph of its first frame (no entry here plays it): an Ogg
 // Theora file, or a file of another container with a video stream that the installed FFmpeg
 // libraries decode (MPEG, AVI, QuickTime, MP4, WebM...). -1 (logged) for a missing file or

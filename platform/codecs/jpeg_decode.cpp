@@ -1,7 +1,8 @@
 // JPEG decoding over libjpeg (6b interface): a source manager that refills a 4,096-byte
 // buffer from the caller's stream and ends a short file with an inserted end-of-image
-// marker, and an error exit that jumps back, quiet. No C++ object with a destructor
-// lives in the function that jumps; the pixel block is released by hand on a jump.
+// marker, an error exit that jumps back, quiet, and a progress monitor that holds the file
+// to kJpegMaxScans scans. No C++ object with a destructor lives in the function that
+// jumps; the pixel block is released by hand on a jump.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@ bool OutputFitsPixelLimit(const jpeg_decompress_struct& cinfo) {
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    volatile bool too_many_scans;  // the jump was the scan bound's
 };
 
 struct JpegStreamSource {
@@ -51,6 +53,19 @@ struct JpegStreamSource {
 
 // Messages are not shown anywhere.
 void JpegQuietOutput(j_common_ptr) {}
+
+// The progress monitor is called before each step of reading the scans (a row of blocks,
+// or the markers up to the next scan); by then the library has counted the start of the
+// scan it is in as input_scan_number. A scan past the bound is refused before any of it
+// is read.
+void RefuseScanPastBound(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor || reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans) {
+        return;
+    }
+    auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    error->too_many_scans = true;
+    std::longjmp(error->jump, 1);
+}
 
 void JpegStreamInitSource(j_decompress_ptr cinfo) {
     reinterpret_cast<JpegStreamSource*>(cinfo->src)->start_of_file = TRUE;
@@ -126,14 +141,19 @@ int DecodeJpegImage(const ImageCodecStream* stream, const ImageCodecMemory* memo
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = JpegErrorExit;
     error.pub.output_message = JpegQuietOutput;
+    error.too_many_scans = false;
+    jpeg_progress_mgr progress;
+    std::memset(&progress, 0, sizeof progress);
+    progress.progress_monitor = RefuseScanPastBound;
     JSAMPLE* volatile pixels = nullptr;
     if (setjmp(error.jump)) {
         if (pixels != nullptr) memory->release(pixels);
         jpeg_destroy_decompress(&cinfo);
-        return -1;
+        return error.too_many_scans ? kJpegTooManyScans : -1;
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kJpegMaxWorkMemory;
+    cinfo.progress = &progress;
     SetJpegStreamSource(&cinfo, stream);
     jpeg_read_header(&cinfo, TRUE);
 

@@ -34,24 +34,39 @@ for a in "$@"; do case "$a" in -*) ;; "$MISSING") ;; *) echo "$a installed" ;; e
 SH
 # apt-get's update fails as it does while another process holds the package lists' lock, as
 # long as the count in $LOCKED (a file) is above 0, counting it down; with FAIL set it fails
-# for another reason. The pause between tries is recorded and returns at once.
+# for another reason. Its messages are in English only in the C locale, as apt's are: in
+# another (LC_ALL, else LC_MESSAGES, else LANG) the lock's are in German.
 cat >"$bin/apt-get" <<'SH'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$CALLS"
+locale=${LC_ALL:-${LC_MESSAGES:-${LANG:-C}}}
 if [[ " $* " == *" update "* ]]; then
   if [ -n "${FAIL:-}" ]; then echo "E: Failed to fetch the package lists" >&2; exit 100; fi
   left=$(cat "$LOCKED" 2>/dev/null || echo 0)
   if ((left > 0)); then
     echo $((left - 1)) >"$LOCKED"
-    echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 (apt-get)" >&2
-    echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    if [[ $locale == C || $locale == C.* || $locale == POSIX ]]; then
+      echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 (apt-get)" >&2
+      echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    else
+      echo "E: Sperre /var/lib/apt/lists/lock konnte nicht erlangt werden. Sie wird von Prozess 7 (apt-get) gehalten." >&2
+      echo "E: Das Verzeichnis /var/lib/apt/lists/ kann nicht gesperrt werden." >&2
+    fi
     exit 100
   fi
 fi
 SH
+# The clock the set-up script reads its deadline from (date +%s) is the count of seconds in
+# $CLOCK (a file); the pause between tries is recorded, moves that clock on and returns at
+# once. Any other use of date is the real one.
 cat >"$bin/sleep" <<'SH'
 #!/usr/bin/env bash
 echo "sleep $*" >>"$CALLS"
+echo $(($(cat "$CLOCK") + $1)) >"$CLOCK"
+SH
+cat >"$bin/date" <<SH
+#!/usr/bin/env bash
+if [ "\$*" = +%s ]; then cat "\$CLOCK"; else exec $(command -v date) "\$@"; fi
 SH
 cat >"$bin/sudo" <<'SH'
 #!/usr/bin/env bash
@@ -93,38 +108,48 @@ cat >"$bin/flock" <<SH
 exec $(command -v flock) "\$@"
 SH
 chmod +x "$bin"/*
-export PATH="$bin:$PATH" CALLS=$calls WORK=$work
+export PATH="$bin:$PATH" CALLS=$calls WORK=$work CLOCK=$work/clock
+echo 1000000 >"$CLOCK"
 
-# install-deps.sh: one query for the whole list; only the package it does not list is installed,
-# each apt-get waiting up to 900 s for another package manager's lock.
+# install-deps.sh: one query for the whole list; only the package it does not list is installed.
+# The update and the install wait for another package manager's lock until one deadline, 900 s
+# after the first try: each apt-get is given the seconds left of it.
 export MISSING=zenity LOCKED=$work/locked
-update="apt-get -o DPkg::Lock::Timeout=900 update -q"
-install="apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends zenity"
+update() { echo "apt-get -o DPkg::Lock::Timeout=$1 update -q"; }
+install() { echo "apt-get -o DPkg::Lock::Timeout=$1 install -y -q --no-install-recommends zenity"; }
 : >"$calls"
 bash "$scripts/install-deps.sh" >/dev/null
 check "one package query, and only the missing package installed" \
-  "dpkg-query|$update|$install" "$(paste -sd'|' "$calls")"
+  "dpkg-query|$(update 900)|$(install 900)" "$(paste -sd'|' "$calls")"
 # The update while another process holds the lists' lock: tried again every 5 s until it
-# gets it, and for at most 900 s (180 tries), then the lock's message and a failure.
-echo 2 >"$LOCKED"
-: >"$calls"
-said=$(bash "$scripts/install-deps.sh" 2>&1)
-check "a held lock: the update is tried again until it is let go, then the install" \
-  "dpkg-query|$update|sleep 5|$update|sleep 5|$update|$install|0" "$(paste -sd'|' "$calls")|$(cat "$LOCKED")"
-check "a held lock: the wait is said once" 1 "$(grep -c "holds apt's lock: waiting for it (at most 900 s)" <<<"$said")"
+# gets it, then the install with what is left of the 900 s; in a German locale too, where
+# the lock's message is read in English all the same.
+for locale in C de_DE.UTF-8; do
+  echo 2 >"$LOCKED"
+  : >"$calls"
+  said=$(LC_ALL=$locale LANGUAGE=de bash "$scripts/install-deps.sh" 2>&1)
+  check "a held lock ($locale): the update is tried again until it is let go, then the install until the same deadline" \
+    "dpkg-query|$(update 900)|sleep 5|$(update 895)|sleep 5|$(update 890)|$(install 890)|0" \
+    "$(paste -sd'|' "$calls")|$(cat "$LOCKED")"
+  check "a held lock ($locale): the wait is said once" 1 \
+    "$(grep -c "holds apt's lock: waiting for it (at most 900 s)" <<<"$said")"
+done
+# A lock never let go: tried until the deadline (180 tries, 5 s apart), then the lock's
+# message and a failure.
 echo 1000 >"$LOCKED"
 : >"$calls"
 said=$(bash "$scripts/install-deps.sh" 2>&1)
 status=$?
-check "a lock never let go: 180 tries, then the lock's message, a failure and no install" \
-  "180|179|0|1|1" "$(grep -cx -- "$update" "$calls")|$(grep -cx "sleep 5" "$calls")|$(grep -c " install " "$calls")|$status|$(grep -c "^E: Could not get lock /var/lib/apt/lists/lock" <<<"$said")"
+check "a lock never let go: 180 tries until the deadline, then the lock's message, a failure and no install" \
+  "180|$(update 900)|$(update 5)|179|0|1|1" \
+  "$(grep -c " update " "$calls")|$(grep " update " "$calls" | head -1)|$(grep " update " "$calls" | tail -1)|$(grep -cx "sleep 5" "$calls")|$(grep -c " install " "$calls")|$status|$(grep -c "^E: Could not get lock /var/lib/apt/lists/lock" <<<"$said")"
 # Any other failure of the update is not waited on.
 echo 0 >"$LOCKED"
 : >"$calls"
 said=$(FAIL=1 bash "$scripts/install-deps.sh" 2>&1)
 status=$?
 check "another failure of the update: said, and no second try" \
-  "dpkg-query|$update|1|E: Failed to fetch the package lists" "$(paste -sd'|' "$calls")|$status|$(grep "^E:" <<<"$said")"
+  "dpkg-query|$(update 900)|1|E: Failed to fetch the package lists" "$(paste -sd'|' "$calls")|$status|$(grep "^E:" <<<"$said")"
 export MISSING=none
 : >"$calls"
 bash "$scripts/install-deps.sh" >/dev/null

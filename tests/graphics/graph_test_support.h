@@ -1,12 +1,13 @@
 // Shared pieces of the graph tests: an engine started headless in window mode (software
-// rendering with GDI output), small pictures made in the test, and reading a graph's
-// pixel back from the image behind its first piece.
+// rendering with GDI output), small pictures made in the test, reading a graph's pixel back
+// from the image behind its first piece, and a test fixture with the engine started.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/graphics/graphs/graph_handles.h"
 #include "engine/graphics/graphs/surface_2d.h"
@@ -14,6 +15,7 @@
 #include "engine/graphics/images/graph_image.h"
 #include "engine/graphics/screen/screen_state.h"
 #include "tests/support/engine_session.h"
+#include "tests/support/engine_testing/core_testing.h"
 
 namespace graph_test {
 
@@ -61,5 +63,19 @@ inline std::uint32_t GraphPixel(int graph, int x, int y) {
     if (FirstPieceData(graph) == nullptr) return 0xDEADBEEF;
     return GraphArgb(graph, x, y) & 0xFFFFFF;
 }
+
+// A test with the engine started for it, in a session folder of its own: at its end the
+// engine is stopped and no tracked block may be left. Log() is the session's log as
+// MaskedLog gives it.
+class StartedEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ApiInitializeLibrary(), 0); }
+    void TearDown() override {
+        ASSERT_EQ(ApiTerminateLibrary(), 0);
+        EXPECT_EQ(TrackedLiveBlockCount(), 0);
+    }
+    std::string Log() { return engine_test::MaskedLog(session_.dir().path() / "Log.txt"); }
+    engine_test::EngineSession session_;
+};
 
 }  // namespace graph_test

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -182,6 +183,31 @@ Bytes MakePng(const PngSpec& s) {
     return out;
 }
 
+namespace {
+
+std::vector<jpeg_scan_info> GreyScanScript(int count) {
+    std::vector<jpeg_scan_info> script;
+    // One coefficient band [first, last], sent from bit `top` down to bit 0.
+    const auto add_band = [&script](int first, int last, int top) {
+        for (int bit = top; bit >= 0; --bit) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = 0;
+            scan.Ss = first;
+            scan.Se = last;
+            scan.Ah = bit == top ? 0 : bit + 1;
+            scan.Al = bit;
+            script.push_back(scan);
+        }
+    };
+    add_band(0, 0, 10);
+    const int extra = count - 11 - 63;
+    for (int k = 1; k <= 63; ++k) add_band(k, k, extra / 63 + (k <= extra % 63 ? 1 : 0));
+    return script;
+}
+
+}  // namespace
+
 Bytes MakeJpeg(const JpegSpec& s) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -197,6 +223,12 @@ Bytes MakeJpeg(const JpegSpec& s) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, s.quality, TRUE);
     if (s.progressive) jpeg_simple_progression(&cinfo);
+    const std::vector<jpeg_scan_info> script = s.progressive && s.scans != 0 ? GreyScanScript(s.scans)
+                                                                              : std::vector<jpeg_scan_info>();
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     Bytes pixels = s.pixels;
     while (cinfo.next_scanline < cinfo.image_height) {

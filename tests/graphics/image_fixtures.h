@@ -83,6 +83,11 @@ struct JpegSpec {
     Bytes pixels;        // interleaved rows, RGB or grey or CMYK
     int quality = 100;
     bool progressive = false;
+    // With progressive, for a grey picture: a scan script of this many scans (74 to 704) in
+    // place of libjpeg's own six. The DC coefficient comes in 11 scans, one bit a scan after
+    // the first; each AC coefficient in a scan of its own, and the scans left over refine
+    // the first AC coefficients a bit at a time. 0: libjpeg's script.
+    int scans = 0;
 };
 Bytes MakeJpeg(const JpegSpec& spec);
 // A JPEG of 1 (grey) or 3 (colour) components whose frame declares width x height (every

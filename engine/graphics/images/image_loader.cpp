@@ -118,6 +118,8 @@ bool PictureRefusedForSize(int width, int height, const ColorFormat* format) {
     return true;
 }
 
+void RefusePictureFound() { g_size_check.refused = true; }
+
 int ReadGraphImage(const StreamDescriptor* stream, GraphImage* image, const ImageSizeCheck* size_check) {
     const SizeCheckInForce outer = g_size_check;
     g_size_check = {size_check, false};

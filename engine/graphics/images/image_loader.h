@@ -12,7 +12,8 @@
 constexpr int kUserImageReaderSlots = 10;
 
 // What the reader chain and the loaders give for a picture that the size check put on the
-// read refused from its header.
+// read refused from its header, or that its reader refused for a cause of its own
+// (RefusePictureFound).
 constexpr int kPictureRefusedForSize = -2;
 
 // 0 when a reader accepted the stream, -1 when none did, kPictureRefusedForSize when the

@@ -27,6 +27,11 @@ struct ImageSizeCheck {
 // non-zero), false when it takes it or no check is on the read.
 bool PictureRefusedForSize(int width, int height, const ColorFormat* format);
 
+// Called by a built-in reader that refuses the picture it found for a cause of its own,
+// having logged the line that says why: the read in progress ends as one the size check
+// refused (no reader after it is tried, and the loaders do not try the file as a movie).
+void RefusePictureFound();
+
 int ReadBmpImage(const StreamDescriptor* stream, GraphImage* image);
 int LoadJpegImage(const StreamDescriptor* stream, GraphImage* image);
 int LoadPngImage(const StreamDescriptor* stream, GraphImage* image);
