@@ -74,17 +74,22 @@ bool PairSizesDiffer(PictureSize picture, PictureSize alpha) {
 
 // The check on either picture of a pair: its size must be the size the other's header
 // stated; then the main picture is asked the caller's check (null: none) with its alpha
-// picture counted.
+// picture counted. `sizes_differ` tells a refusal for the pair's sizes from a refusal by the
+// picture's reader for a cause of its own.
 struct PairCheck {
     PictureSize other;
     bool reading_alpha;
     const ImageSizeCheck* graph_check;
+    mutable bool sizes_differ = false;
 };
 
 bool RefusesPictureOfPair(const void* context, int width, int height, const ColorFormat* format, bool) {
     const auto* pair = static_cast<const PairCheck*>(context);
     const PictureSize read = {width, height};
-    if (pair->reading_alpha ? PairSizesDiffer(pair->other, read) : PairSizesDiffer(read, pair->other)) return true;
+    if (pair->reading_alpha ? PairSizesDiffer(pair->other, read) : PairSizesDiffer(read, pair->other)) {
+        pair->sizes_differ = true;
+        return true;
+    }
     const ImageSizeCheck* graph = pair->graph_check;
     return graph != nullptr && graph->refuses(graph->context, width, height, format, true);
 }
@@ -248,11 +253,12 @@ int LoadGraphImageWithAlpha(const char* file_name, const void* data, std::uint32
         FreeGraphImage(image);
         return kPictureRefusedForSize;
     }
-    if (alpha_loaded == kPictureRefusedForSize) {
+    if (alpha_loaded == kPictureRefusedForSize && alpha_pair.sizes_differ) {
         FreeGraphImage(image);
         return kPictureRefusedForSize;
     }
-    // An alpha picture that does not read leaves the main picture alone, as one never found.
+    // An alpha picture that does not read, or that its reader refuses, leaves the main picture
+    // alone, as one never found.
     if (alpha_loaded != 0) return 1;
     *alpha_image = read_alpha;
     return 0;
