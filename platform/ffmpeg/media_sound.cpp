@@ -263,17 +263,12 @@ std::int64_t SamplesAhead(const MediaSound* s, std::int64_t time) {
 
 bool IsGap(std::int64_t ahead) { return ahead > kGapTolerance && ahead <= kLargestGap; }
 
-// True when `frame` starts after a gap, to be made silence once the resampler has given out
-// what it keeps.
-bool GapBeforeFrame(const MediaSound* s) {
-    if (!s->track.started) return false;
-    const std::int64_t time = FrameTime(s, s->frame);
-    return time != AV_NOPTS_VALUE && s->track.anchored && IsGap(SamplesAhead(s, time));
-}
-
 // Puts `frame` on the time line once the sound has begun: after a gap, silence until its
 // time; after a jump backwards or too far to be a gap, straight after the sound before,
 // later times counting from it. The first frame with a time places a line started without.
+// The silence goes before what the resampler still keeps of the frames before (its filter's
+// delay, under a millisecond), so that the frame itself starts on its time: a gap costs no
+// new resampler.
 void PlaceFrame(MediaSound* s) {
     TrackProgress& t = s->track;
     t.frame_time = FrameTime(s, s->frame);
@@ -338,10 +333,10 @@ bool StartFrame(MediaSound* s, bool remake) {
 
 // Converts the next piece of the track into `pending` (or leaves silence due): more of what
 // the resampler keeps, or else the next frame decoded. A frame is converted as what it is:
-// one of another channel layout, sample format or rate than the resampler's, or one after a
-// gap, waits while the resampler gives out what it keeps of the frames before, then gets a
-// resampler made for it, held to the bounds of the track's own; a frame none can be made for
-// is dropped (the sound goes on with the next frame that has one). At the end of the track
+// one of another channel layout, sample format or rate than the resampler's waits while the
+// resampler gives out what it keeps of the frames before, then gets a resampler made for it,
+// held to the bounds of the track's own; a frame none can be made for is dropped, leaving
+// its time silent (the sound goes on with the next frame that has one). At the end of the track
 // the resampler gives out its last samples. Every step from one state of the track to the
 // next is taken here. False when the track has ended.
 bool DecodeMore(MediaSound* s) {
@@ -365,7 +360,7 @@ bool DecodeMore(MediaSound* s) {
         return StepAfter(s, ConvertPiece(s, nullptr, 0), TrackStep::kFlushAtEnd, TrackStep::kEnded);
     }
     if (s->resampler == nullptr) return StartFrame(s, true);
-    if (!MadeFor(s, s->frame) || GapBeforeFrame(s)) {
+    if (!MadeFor(s, s->frame)) {
         return StepAfter(s, ConvertPiece(s, nullptr, 0), TrackStep::kFlushBeforeFrame, TrackStep::kStartFrame);
     }
     return StartFrame(s, false);

@@ -8,10 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 #include "engine/file/file.h"
 #include "engine/movie/movie.h"
@@ -291,9 +298,15 @@ std::vector<TimedCase> TimedCases() {
     }
     {
         // The first part's times are 1.5 s late, the second's where they would be: the second
-        // plays after the first, and the third is due after the pictures' end.
-        TimedCase c{"TimesGoingBackOneAndAHalfSeconds", {"matroska", "mpeg4", "mp2", three}, {}, true};
+        // plays after the first, and a gap in it (packets 50 to 69) is silence on that time
+        // line, so that the third starts 1.5 s after its time in the file.
+        TimedCase c{"TimesGoingBackOneAndAHalfSeconds",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 1000}, {44100, 2, 735, 1000}, {44100, 2, 588, 2000}}},
+                    {},
+                    true};
         c.movie.parts[0].shift_ms = 1500;
+        c.movie.removed_from = 50;
+        c.movie.removed_count = 20;
         cases.push_back(c);
     }
     return cases;
@@ -341,8 +354,11 @@ TEST_P(MediaSoundTimes, EachToneStartsAtItsTime) {
         Mixed mixed;
         Pass(movie, length_ms - from, mixed);
         if (c.straight_on) {
-            // All of the sound from where the first part starts to the end of the pictures.
-            EXPECT_NEAR(SoundSeconds(mixed), (pictures_ms - std::max(from, c.movie.parts[0].shift_ms)) / 1000.0, 0.15);
+            // All of the sound from where the first part starts to the end of the pictures, but
+            // for the packets removed (frames of 1,152 samples at 44.1 kHz).
+            const double removed_ms = c.movie.removed_count * 1152 / 44.1;
+            EXPECT_NEAR(SoundSeconds(mixed),
+                        (pictures_ms - std::max(from, c.movie.parts[0].shift_ms) - removed_ms) / 1000.0, 0.15);
         }
         std::size_t search = 0;
         for (std::size_t k = 0; k < due_ms.size(); ++k) {
@@ -360,6 +376,115 @@ TEST_P(MediaSoundTimes, EachToneStartsAtItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(Gaps, MediaSoundTimes, ::testing::ValuesIn(TimedCases()),
                          [](const ::testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
+
+// Bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// Frames dropped as outside the bounds are silence like any other sound: the first play of
+// a track whose frames after its first half second are all dropped (two minutes of them)
+// fills the buffer a second ahead, as for any track, instead of decoding to the track's end
+// before the first picture. The sound's clock then runs through the silence.
+TEST_F(MediaSoundFrames, DroppedFramesDoNotHoldUpTheFirstPlay) {
+    const std::vector<std::uint8_t> bytes =
+        MakeSoundPartsFile({"matroska", "mpeg4", "flac", {{44100, 2, 441, 500}, {250000, 1, 441, 120000}}});
+    ASSERT_GT(bytes.size(), 4000000u);
+    WriteFileBytes("dropped.mkv", bytes);
+    const std::uint64_t before = BytesRead();
+    const int movie = Play("dropped.mkv");
+    const std::uint64_t read = BytesRead() - before;
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    // The two demuxers each read the file's start, and the sound's a second and a half of it
+    // (the sound is a fortieth of the file a second).
+    EXPECT_LT(read, bytes.size() / 10);
+    ASSERT_TRUE(MediaStreamHasSound(GetMovieRecord(movie)->media));
+    Mixed mixed;
+    Pass(movie, 3000, mixed);
+    EXPECT_NEAR(SoundSeconds(mixed), 0.5, 0.02);
+    EXPECT_EQ(mixed.size(), 2u * 3 * 44100);
+    movie_test::ExpectShows(75);
+    EXPECT_TRUE(MediaStreamHasSound(GetMovieRecord(movie)->media));
+}
+
+// A frame of another sample format alone gets a resampler of its own: a lossless WavPack
+// track of 16-bit, then 32-bit, then float samples (each a second at 44.1 kHz, stereo) plays
+// every sample as coded, to within the last bit of 16.
+TEST_F(MediaSoundFrames, ATrackChangingOnlyItsSampleFormatPlaysAsCoded) {
+    const SoundPartsMovie wavpack{"matroska",
+                                  "mpeg4",
+                                  "wavpack",
+                                  {{44100, 2, 441, 1000, 0, "s16p"},
+                                   {44100, 2, 735, 1000, 0, "s32p"},
+                                   {44100, 2, 441, 1000, 0, "fltp"}}};
+    const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(wavpack);
+    ASSERT_FALSE(bytes.empty());
+    WriteFileBytes("formats.mkv", bytes);
+    const int movie = Play("formats.mkv");
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    Mixed mixed;
+    Pass(movie, 3500, mixed);
+    ASSERT_EQ(mixed.size(), 2u * 3500 * 441 / 10);
+    int wrong = 0;
+    std::size_t first_wrong = 0;
+    for (std::size_t i = 0; i < mixed.size() / 2; ++i) {
+        const std::size_t part = i / 44100;
+        const int tone = part == 1 ? 735 : 441;
+        const double v = 0.5 * std::sin(2 * M_PI * tone * static_cast<double>(i % 44100) / 44100);
+        const int want = part < 3 ? static_cast<int>(std::lround(v * 32767)) : 0;
+        for (int c = 0; c < 2; ++c) {
+            if (std::abs(mixed[2 * i + static_cast<std::size_t>(c)] - want) > 1) {
+                if (wrong++ == 0) first_wrong = i;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first at output frame " << first_wrong;
+}
+
+// Holds the size of the libraries' allocations (av_malloc's) to `bytes` while it lives.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t bytes) { av_max_alloc(bytes); }
+    ~AllocationLimit() { av_max_alloc(INT_MAX); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
+// An error of the decoder that is not a packet's ends the track, also when the decoder gives
+// it for a later frame of a packet: here memory for an MP3 frame of 1,152 samples (MPEG-1,
+// 44.1 kHz) cannot be had where the frames of 576 (MPEG-2, 22.05 kHz) before and after it
+// fit. The sound ends with the frame before, and does not go on with the frames after the
+// refused one.
+TEST_F(MediaSoundFrames, AnErrorThatIsNotAPacketsEndsTheTrack) {
+    // Two seconds at 22.05 kHz (79 frames), two frames at 44.1 kHz joined to the last of
+    // those in one packet, then a second at 22.05 kHz.
+    SoundPartsMovie mp3{"nut", "mpeg4", "libmp3lame",
+                        {{22050, 2, 441, 2000}, {44100, 2, 735, 26}, {22050, 2, 588, 1000}}};
+    mp3.joined_from = 79;
+    mp3.joined_count = 2;
+    const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(mp3);
+    ASSERT_FALSE(bytes.empty());
+    WriteFileBytes("refused.mkv", bytes);
+    const int movie = Play("refused.mkv");
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    Mixed mixed;
+    {
+        // A frame of 576 samples of planar floats takes 2,304 bytes a channel, one of 1,152
+        // twice that; a picture's largest plane (64 x 64) and the packets take less than 4,400.
+        const AllocationLimit limit(4400);
+        Pass(movie, 3000, mixed);
+    }
+    EXPECT_NEAR(PitchHz(mixed, 100, 1900), 441, 441 * 0.02);
+    EXPECT_NEAR(SoundSeconds(mixed), 2.0, 0.1);
+    EXPECT_LT(PeakOver(mixed, 2100, 3000), kSoundPeak);
+    movie_test::ExpectShows(74);
+}
 
 // Nothing the resampler keeps is lost: a track resampled to 44.1 kHz ends with the samples
 // its filter still held, and a track whose rate changes plays those of its first part
