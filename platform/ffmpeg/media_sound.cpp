@@ -77,6 +77,7 @@ struct TrackProgress {
 };
 
 }  // namespace
+
 struct MediaSound {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;

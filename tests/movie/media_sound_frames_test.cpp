@@ -463,15 +463,16 @@ public:
 // refused one.
 TEST_F(MediaSoundFrames, AnErrorThatIsNotAPacketsEndsTheTrack) {
     // Two seconds at 22.05 kHz (79 frames), two frames at 44.1 kHz joined to the last of
-    // those in one packet, then a second at 22.05 kHz.
+    // those in one packet, then a second at 22.05 kHz; in NUT, whose reader hands packets
+    // over as they were written (Matroska's cuts MP3 into frames).
     SoundPartsMovie mp3{"nut", "mpeg4", "libmp3lame",
                         {{22050, 2, 441, 2000}, {44100, 2, 735, 26}, {22050, 2, 588, 1000}}};
     mp3.joined_from = 79;
     mp3.joined_count = 2;
     const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(mp3);
     ASSERT_FALSE(bytes.empty());
-    WriteFileBytes("refused.mkv", bytes);
-    const int movie = Play("refused.mkv");
+    WriteFileBytes("refused.nut", bytes);
+    const int movie = Play("refused.nut");
     ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
     Mixed mixed;
     {
