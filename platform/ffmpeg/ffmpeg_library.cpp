@@ -67,6 +67,7 @@ constexpr EntryPoint kEntryPoints[] = {
     FFMPEG_ENTRY(kSwResample, swr_close),
     FFMPEG_ENTRY(kSwResample, swr_convert),
     FFMPEG_ENTRY(kSwResample, swr_free),
+    FFMPEG_ENTRY(kSwResample, swr_get_delay),
     FFMPEG_ENTRY(kSwResample, swr_get_out_samples),
     FFMPEG_ENTRY(kSwResample, swr_init),
 };

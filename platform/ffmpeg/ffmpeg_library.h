@@ -44,6 +44,7 @@ struct FfmpegLibrary {
     decltype(&::swr_close) swr_close;
     decltype(&::swr_convert) swr_convert;
     decltype(&::swr_free) swr_free;
+    decltype(&::swr_get_delay) swr_get_delay;
     decltype(&::swr_get_out_samples) swr_get_out_samples;
     decltype(&::swr_init) swr_init;
 };

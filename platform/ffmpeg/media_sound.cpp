@@ -43,6 +43,38 @@ constexpr int kMostSamplesAtOnce = static_cast<int>(kRate);
 // that names its channels; of a layout that only counts them it takes 1 to 8, 16 and 24
 // (whose usual order it knows) and refuses 9 to 64 otherwise: such a track plays silent.
 constexpr int kMaxTrackChannels = 64;
+// How far (in samples of 44.1 kHz) a frame's time may lie beyond where the sound made so
+// far ends before the difference is a gap, made silence: a little over a frame of the
+// common codecs (1,152 samples, 26 ms), far above the millisecond to which containers round
+// times. Within it the frame is written straight after the sound before.
+constexpr std::int64_t kGapTolerance = kRate * 30 / 1000;
+// A time further on than this is no gap but a jump (a discontinuity, or a damaged time):
+// the frame is written straight on, and later times count from it.
+constexpr std::int64_t kLargestGap = kRate * 10;
+
+// The step DecodeMore takes next.
+enum class TrackStep {
+    kNextFrame,         // decode the next frame
+    kRestOfFrame,       // the resampler may keep more of `frame`'s input
+    kFlushBeforeFrame,  // the resampler gives out what it keeps; then `frame` starts
+    kStartFrame,        // `frame` starts with a resampler made for it
+    kFlushAtEnd,        // the resampler gives out what it keeps; then the track ends
+    kEnded,
+};
+
+// How far the track has got since the last seek: the step it is at and where the sound made
+// so far stands on the time line that starts at the seek target.
+struct TrackProgress {
+    TrackStep step = TrackStep::kNextFrame;
+    bool input_ended = false;         // the decoder gives what it holds
+    std::int64_t frame_time = 0;      // stream time of `frame` (AV_NOPTS_VALUE: none)
+    std::int64_t frame_made = 0;      // samples of 44.1 kHz made from `frame` so far
+    bool started = false;             // the data from the target on has begun
+    // A frame's time has placed the time line (one without a time may have started it).
+    bool anchored = false;
+    std::int64_t placed = 0;          // samples of 44.1 kHz (sound and silence) since the target
+    std::int64_t shift = 0;           // samples by which frame times are moved, after jumps
+};
 
 }  // namespace
 
@@ -67,18 +99,8 @@ struct MediaSound {
     std::vector<std::uint8_t> pending;  // converted PCM not yet in the ring
     std::size_t pending_read = 0;
     std::uint64_t silence = 0;          // bytes of silence due before `pending`
-    bool decoder_ended = false;
-    bool draining = false;              // the input has ended: the decoder gives what it holds
-    bool frame_unfinished = false;      // the resampler may keep more of `frame`'s input
-    // The resampler is giving out the samples it keeps (its filter's delay) with no input
-    // after them: at the track's end, or before `frame`, which waits for a resampler made
-    // for it (frame_waiting).
-    bool flushing = false;
-    bool frame_waiting = false;
-    std::int64_t frame_time = 0;        // stream time of `frame` (AV_NOPTS_VALUE: none)
-    std::int64_t frame_made = 0;        // samples of 44.1 kHz made from `frame` so far
-    std::int64_t target = 0;        // stream time of the first byte after the last seek
-    bool timeline_started = false;  // the data from `target` on has begun
+    std::int64_t target = 0;            // stream time of the first byte after the last seek
+    TrackProgress track;
 
     bool playing = false;
     bool done = false;              // played to the end
@@ -123,10 +145,10 @@ bool DecodeFrame(MediaSound* s) {
     for (;;) {
         const int got = Ffmpeg().avcodec_receive_frame(s->codec, s->frame);
         if (got == 0) return true;
-        if (s->draining || EndsTrack(got)) return false;
+        if (s->track.input_ended || EndsTrack(got)) return false;
         if (Ffmpeg().av_read_frame(s->format, s->packet) < 0) {
             if (Ffmpeg().avcodec_send_packet(s->codec, nullptr) < 0) return false;
-            s->draining = true;
+            s->track.input_ended = true;
             continue;
         }
         if (s->packet->stream_index == s->index) {
@@ -171,42 +193,50 @@ bool MadeFor(const MediaSound* s, const AVFrame* frame) {
            Ffmpeg().av_channel_layout_compare(&frame->ch_layout, &s->resampler_layout) == 0;
 }
 
+void AddSilence(MediaSound* s, std::int64_t samples) {
+    s->silence += static_cast<std::uint64_t>(samples) * kBlock;
+    s->track.placed += samples;
+}
+
+// What a piece of conversion did: failed (the track has ended then), filled its room (the
+// resampler may keep more of its input), or gave the last of what it had.
+enum class Piece { kFailed, kFull, kLast };
+
 // Converts into `pending` at most kMostSamplesAtOnce: `count` samples of `input` and what
 // the resampler keeps, or (with no input) the samples it keeps to the last. What is made
 // counts as `frame`'s (a flush's as the frame's before it) on the time line that starts at
 // the seek target: a gap before the first sound is silence, sound before the target is
-// dropped. False when the resampler fails (the track has ended then).
-bool ConvertPiece(MediaSound* s, const std::uint8_t** input, int count) {
+// dropped.
+Piece ConvertPiece(MediaSound* s, const std::uint8_t** input, int count) {
     const int room = std::min(Ffmpeg().swr_get_out_samples(s->resampler, count), kMostSamplesAtOnce);
-    s->frame_unfinished = false;
-    if (room <= 0) return true;
+    if (room <= 0) return Piece::kLast;
     const std::size_t at = s->pending.size();
     s->pending.resize(at + static_cast<std::size_t>(room) * kBlock);
     std::uint8_t* out[1] = {s->pending.data() + at};
     const int made = Ffmpeg().swr_convert(s->resampler, out, room, input, count);
     if (made < 0) {
         s->pending.resize(at);
-        s->decoder_ended = true;
-        return false;
+        return Piece::kFailed;
     }
     s->pending.resize(at + static_cast<std::size_t>(made) * kBlock);
-    // A piece that filled its room may have left input in the resampler.
-    s->frame_unfinished = made == room;
+    const Piece piece = made == room ? Piece::kFull : Piece::kLast;
     // A flush that gives nothing has no time (there may have been no frame since the seek).
-    if (input == nullptr && made == 0) return true;
-    const std::int64_t made_before = s->frame_made;
-    s->frame_made += made;
-    if (s->timeline_started) return true;
-    const std::int64_t time = s->frame_time;
-    if (time == AV_NOPTS_VALUE) {
-        s->timeline_started = true;
-        return true;
+    if (input == nullptr && made == 0) return piece;
+    TrackProgress& t = s->track;
+    const std::int64_t made_before = t.frame_made;
+    t.frame_made += made;
+    if (t.started) {
+        t.placed += made;
+        return piece;
     }
-    if (time > s->target) {
+    const std::int64_t time = t.frame_time;
+    if (time == AV_NOPTS_VALUE || time > s->target) {
         // The sound starts later than the target: silence until it does.
-        s->silence = static_cast<std::uint64_t>(Ffmpeg().av_rescale(time - s->target, kRate, kUnitsPerSecond)) * kBlock;
-        s->timeline_started = true;
-        return true;
+        if (time != AV_NOPTS_VALUE) AddSilence(s, Ffmpeg().av_rescale(time - s->target, kRate, kUnitsPerSecond));
+        t.placed += made;
+        t.started = true;
+        t.anchored = time != AV_NOPTS_VALUE;
+        return piece;
     }
     // Times are whole 100 ns: the nearest sample is the one meant. The frame's pieces
     // before this one were dropped whole.
@@ -214,55 +244,127 @@ bool ConvertPiece(MediaSound* s, const std::uint8_t** input, int count) {
     const auto have = static_cast<std::int64_t>(made);
     if (drop >= have) {
         s->pending.resize(at);
-        return true;
+        return piece;
     }
     s->pending.erase(s->pending.begin() + static_cast<std::ptrdiff_t>(at),
                      s->pending.begin() + static_cast<std::ptrdiff_t>(at + drop * kBlock));
-    s->timeline_started = true;
+    t.placed += have - drop;
+    t.started = true;
+    t.anchored = true;
+    return piece;
+}
+
+// How many samples of 44.1 kHz the frame of stream time `time` lies beyond where the sound
+// made so far, and what the resampler keeps, ends (less than 0: before it).
+std::int64_t SamplesAhead(const MediaSound* s, std::int64_t time) {
+    const std::int64_t due = Ffmpeg().av_rescale(time - s->target, kRate, kUnitsPerSecond) - s->track.shift;
+    const std::int64_t kept = s->resampler != nullptr ? Ffmpeg().swr_get_delay(s->resampler, kRate) : 0;
+    return due - s->track.placed - kept;
+}
+
+bool IsGap(std::int64_t ahead) { return ahead > kGapTolerance && ahead <= kLargestGap; }
+
+// Puts `frame` on the time line once the sound has begun: after a gap, silence until its
+// time; after a jump backwards or too far to be a gap, straight after the sound before,
+// later times counting from it. The first frame with a time places a line started without.
+// The silence goes before what the resampler still keeps of the frames before (its filter's
+// delay, under a millisecond), so that the frame itself starts on its time: a gap costs no
+// new resampler.
+void PlaceFrame(MediaSound* s) {
+    TrackProgress& t = s->track;
+    t.frame_time = FrameTime(s, s->frame);
+    t.frame_made = 0;
+    if (!t.started || t.frame_time == AV_NOPTS_VALUE) return;
+    const std::int64_t ahead = SamplesAhead(s, t.frame_time);
+    if (t.anchored && IsGap(ahead)) {
+        AddSilence(s, ahead);
+    } else if (!t.anchored || ahead < -kGapTolerance || ahead > kLargestGap) {
+        t.shift += ahead;
+        t.anchored = true;
+    }
+}
+
+// A frame none can be made a resampler for is dropped, and leaves its length silent (as
+// sound of its time would be placed); one longer than the largest gap leaves none.
+void LeaveSilent(MediaSound* s) {
+    TrackProgress& t = s->track;
+    const AVFrame* frame = s->frame;
+    std::int64_t length = frame->sample_rate > 0 ? Ffmpeg().av_rescale(frame->nb_samples, kRate, frame->sample_rate) : 0;
+    if (length > kLargestGap) length = 0;
+    if (t.started) {
+        PlaceFrame(s);
+        AddSilence(s, length);
+        return;
+    }
+    t.frame_time = FrameTime(s, frame);
+    std::int64_t end = length;
+    if (t.frame_time != AV_NOPTS_VALUE) {
+        // Of a frame before the target, only what lies after it.
+        end += Ffmpeg().av_rescale(t.frame_time - s->target, kRate, kUnitsPerSecond);
+        if (end <= 0) return;
+    }
+    AddSilence(s, end);
+    t.started = true;
+    t.anchored = t.frame_time != AV_NOPTS_VALUE;
+}
+
+// Takes the step after a piece: `full` when it filled its room, `last` when it gave the
+// last of what it had. False when it failed: the track has ended.
+bool StepAfter(MediaSound* s, Piece piece, TrackStep full, TrackStep last) {
+    if (piece == Piece::kFailed) {
+        s->track.step = TrackStep::kEnded;
+        return false;
+    }
+    s->track.step = piece == Piece::kFull ? full : last;
     return true;
 }
 
-// Converts the next piece of the track into `pending`: more of what the resampler keeps,
-// or else the next frame decoded. A frame is converted as what it is: one of another
-// channel layout, sample format or rate than the resampler's waits while the resampler
-// gives out what it keeps of the frames before, then gets a resampler made for it, held to
-// the bounds of the track's own; a frame none can be made for is dropped (the sound goes on
-// with the next frame that has one). At the end of the track the resampler gives out its
-// last samples. False when the track has ended.
-bool DecodeMore(MediaSound* s) {
-    if (s->decoder_ended) return false;
-    if (s->frame_unfinished) {
-        return ConvertPiece(s, s->flushing ? nullptr : const_cast<const std::uint8_t**>(s->frame->extended_data), 0);
-    }
-    if (s->flushing) {
-        // The resampler has given out all it kept.
-        s->flushing = false;
-        if (!s->frame_waiting) {
-            s->decoder_ended = true;
-            return false;
-        }
-    } else {
-        if (!DecodeFrame(s)) {
-            if (s->resampler == nullptr) {
-                s->decoder_ended = true;
-                return false;
-            }
-            s->flushing = true;
-            return ConvertPiece(s, nullptr, 0);
-        }
-        if (!MadeFor(s, s->frame) && s->resampler != nullptr) {
-            s->frame_waiting = true;
-            s->flushing = true;
-            return ConvertPiece(s, nullptr, 0);
-        }
-    }
-    s->frame_waiting = false;
-    if (!MadeFor(s, s->frame) && !MakeResampler(s, &s->frame->ch_layout, s->frame->format, s->frame->sample_rate)) {
+// Starts converting `frame`, with a resampler made for it when `remake`; a frame none can
+// be made for is dropped.
+bool StartFrame(MediaSound* s, bool remake) {
+    s->track.step = TrackStep::kNextFrame;
+    if (remake && !MakeResampler(s, &s->frame->ch_layout, s->frame->format, s->frame->sample_rate)) {
+        LeaveSilent(s);
         return true;
     }
-    s->frame_time = FrameTime(s, s->frame);
-    s->frame_made = 0;
-    return ConvertPiece(s, const_cast<const std::uint8_t**>(s->frame->extended_data), s->frame->nb_samples);
+    PlaceFrame(s);
+    return StepAfter(s, ConvertPiece(s, const_cast<const std::uint8_t**>(s->frame->extended_data), s->frame->nb_samples),
+                     TrackStep::kRestOfFrame, TrackStep::kNextFrame);
+}
+
+// Converts the next piece of the track into `pending` (or leaves silence due): more of what
+// the resampler keeps, or else the next frame decoded. A frame is converted as what it is:
+// one of another channel layout, sample format or rate than the resampler's waits while the
+// resampler gives out what it keeps of the frames before, then gets a resampler made for it,
+// held to the bounds of the track's own; a frame none can be made for is dropped, leaving
+// its time silent (the sound goes on with the next frame that has one). At the end of the track
+// the resampler gives out its last samples. Every step from one state of the track to the
+// next is taken here. False when the track has ended.
+bool DecodeMore(MediaSound* s) {
+    const auto frame_input = [s] { return const_cast<const std::uint8_t**>(s->frame->extended_data); };
+    switch (s->track.step) {
+        case TrackStep::kEnded: return false;
+        case TrackStep::kRestOfFrame:
+            return StepAfter(s, ConvertPiece(s, frame_input(), 0), TrackStep::kRestOfFrame, TrackStep::kNextFrame);
+        case TrackStep::kFlushBeforeFrame:
+            return StepAfter(s, ConvertPiece(s, nullptr, 0), TrackStep::kFlushBeforeFrame, TrackStep::kStartFrame);
+        case TrackStep::kStartFrame: return StartFrame(s, true);
+        case TrackStep::kFlushAtEnd:
+            return StepAfter(s, ConvertPiece(s, nullptr, 0), TrackStep::kFlushAtEnd, TrackStep::kEnded);
+        case TrackStep::kNextFrame: break;
+    }
+    if (!DecodeFrame(s)) {
+        if (s->resampler == nullptr) {
+            s->track.step = TrackStep::kEnded;
+            return false;
+        }
+        return StepAfter(s, ConvertPiece(s, nullptr, 0), TrackStep::kFlushAtEnd, TrackStep::kEnded);
+    }
+    if (s->resampler == nullptr) return StartFrame(s, true);
+    if (!MadeFor(s, s->frame)) {
+        return StepAfter(s, ConvertPiece(s, nullptr, 0), TrackStep::kFlushBeforeFrame, TrackStep::kStartFrame);
+    }
+    return StartFrame(s, false);
 }
 
 // Writes `bytes` at `offset` of the ring (wrapping): from `source`, or zeros when null.
@@ -300,10 +402,7 @@ void Fill(MediaSound* s, std::uint64_t bytes) {
         if (s->pending_read == s->pending.size()) {
             s->pending.clear();
             s->pending_read = 0;
-            if (!DecodeMore(s)) {
-                if (s->decoder_ended) return;
-                continue;
-            }
+            if (!DecodeMore(s)) return;
             continue;
         }
         const auto part = static_cast<DWORD>(std::min<std::uint64_t>(bytes, s->pending.size() - s->pending_read));
@@ -316,7 +415,7 @@ void Fill(MediaSound* s, std::uint64_t bytes) {
 }
 
 bool TrackEnded(const MediaSound* s) {
-    return s->decoder_ended && s->silence == 0 && s->pending_read == s->pending.size();
+    return s->track.step == TrackStep::kEnded && s->silence == 0 && s->pending_read == s->pending.size();
 }
 
 // Takes in how far the cursor went since the last look and silences what it passed, so
@@ -464,12 +563,7 @@ void MediaSoundSeek(MediaSound* s, std::int64_t time) {
     s->pending_read = 0;
     s->silence = 0;
     s->target = time;
-    s->timeline_started = false;
-    s->decoder_ended = false;
-    s->draining = false;
-    s->frame_unfinished = false;
-    s->flushing = false;
-    s->frame_waiting = false;
+    s->track = TrackProgress{};
     const std::int64_t at = Ffmpeg().av_rescale_q(time + s->origin, AVRational{1, kUnitsPerSecond}, s->time_base);
     Ffmpeg().av_seek_frame(s->format, s->index, at, AVSEEK_FLAG_BACKWARD);
     Ffmpeg().avcodec_flush_buffers(s->codec);

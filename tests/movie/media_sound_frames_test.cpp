@@ -8,10 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 #include "engine/file/file.h"
 #include "engine/movie/movie.h"
@@ -128,14 +135,15 @@ std::vector<TrackCase> Cases() {
     // Ten seconds whose frame 191 (of 1,152 samples, at 4.99 s) has a damaged header, played
     // through, sought back to 4 s and played through it again. The frame is a packet of its
     // own, or follows a good frame in one packet: the decoder then rejects it when asked for
-    // the frame after the good one.
+    // the frame after the good one. What the decoder does not give is silence, at 4.99 s and
+    // again at 10.99 s of the output.
     for (const bool joined : {false, true}) {
         TrackCase c{joined ? "Mp2InMatroskaWithADamagedFrameAfterAGoodOneInAPacket"
                            : "Mp2InMatroskaWithOneDamagedFrameHeader",
                     {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 10000}}},
                     {{10000, 100}, {2000, -1}},
                     12.0,
-                    {{0, 10000, 441}, {10000, 12000, 441}},
+                    {{0, 10000, 441}, {10000, 11000, 441}, {11000, 12000, 441}},
                     150};
         c.movie.damaged_from = 191;
         c.movie.damaged_count = 1;
@@ -226,6 +234,258 @@ TEST_P(MediaSoundParts, PlayEachAtItsPitchAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(Tracks, MediaSoundParts, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
+
+// The output sample at which a tone of `tone` Hz starts at or after output sample `from`:
+// the first rising zero crossing of the left channel followed by four loud periods of that
+// tone. -1 when it is not heard.
+std::int64_t ToneStart(const Mixed& mixed, int tone, std::size_t from) {
+    const double period = 44100.0 / tone;
+    std::vector<std::size_t> rising;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < mixed.size() / 2; ++i) {
+        if (mixed[2 * (i - 1)] < 0 && mixed[2 * i] >= 0) rising.push_back(i);
+    }
+    for (std::size_t k = 0; k + 4 < rising.size(); ++k) {
+        bool steady = true;
+        int peak = 0;
+        for (std::size_t j = k; j < k + 4; ++j) {
+            steady = steady && std::abs(static_cast<double>(rising[j + 1] - rising[j]) - period) <= period * 0.05;
+        }
+        for (std::size_t i = rising[k]; i < rising[k + 4]; ++i) peak = std::max(peak, std::abs(int{mixed[2 * i]}));
+        if (steady && peak >= kSoundPeak) return static_cast<std::int64_t>(rising[k]);
+    }
+    return -1;
+}
+
+// A movie of two or three tones, each part at a time the file gives it, played from the
+// start and again from each of `seeks_ms` (as a picture of 25 a second).
+struct TimedCase {
+    const char* name;
+    SoundPartsMovie movie;
+    std::vector<int> seeks_ms;
+    // The file's times jump (an hour on, or back) where a part starts: the parts then play
+    // one after another as decoded, from where the first one's time puts it.
+    bool straight_on = false;
+};
+
+std::vector<TimedCase> TimedCases() {
+    // 441 Hz, 735 Hz, then 588 Hz, a second each of MP2 (frames of 1,152 samples, 26 ms):
+    // the second starts at 1.019 s, the third at 2.038 s. Packets 19 to 38 (0.496 s to
+    // 1.019 s) are the end of the first.
+    const std::vector<SoundPart> three = {{44100, 2, 441, 1000}, {44100, 2, 735, 1000}, {44100, 2, 588, 1000}};
+    std::vector<TimedCase> cases;
+    for (const char* container : {"matroska", "mpegts", "mpeg"}) {
+        TimedCase removed{nullptr, {container, "mpeg4", "mp2", three}, {760, 1200}};
+        removed.movie.removed_from = 19;
+        removed.movie.removed_count = 20;
+        TimedCase damaged = removed;
+        damaged.movie.removed_count = 0;
+        damaged.movie.damaged_from = 19;
+        damaged.movie.damaged_count = 20;
+        cases.push_back(removed);
+        cases.push_back(damaged);
+    }
+    static const char* const kNames[] = {"RemovedPacketsInMatroska", "DamagedFramesInMatroska", "RemovedPacketsInMpegTs",
+                                         "DamagedFramesInMpegTs",    "RemovedPacketsInMpegPs",  "DamagedFramesInMpegPs"};
+    for (std::size_t i = 0; i < cases.size(); ++i) cases[i].name = kNames[i];
+    // FLAC whose second second is at 250 kHz, beyond the rates played: its frames are dropped.
+    cases.push_back({"FramesOutsideTheBoundsInMatroska",
+                     {"matroska", "mpeg4", "flac", {{44100, 2, 441, 1000}, {250000, 2, 441, 1000}, {44100, 2, 735, 1000}}},
+                     {1400, 2200}});
+    {
+        TimedCase c{"TimesJumpingAnHourOn", {"matroska", "mpeg4", "mp2", three}, {}, true};
+        c.movie.parts[1].shift_ms = 3600 * 1000;
+        cases.push_back(c);
+    }
+    {
+        // The first part's times are 1.5 s late, the second's where they would be: the second
+        // plays after the first, and a gap in it (packets 50 to 69) is silence on that time
+        // line, so that the third starts 1.5 s after its time in the file.
+        TimedCase c{"TimesGoingBackOneAndAHalfSeconds",
+                    {"matroska", "mpeg4", "mp2", {{44100, 2, 441, 1000}, {44100, 2, 735, 1000}, {44100, 2, 588, 2000}}},
+                    {},
+                    true};
+        c.movie.parts[0].shift_ms = 1500;
+        c.movie.removed_from = 50;
+        c.movie.removed_count = 20;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+void PrintTo(const TimedCase& c, std::ostream* out) { *out << c.name; }
+
+class MediaSoundTimes : public MediaSoundFrames, public ::testing::WithParamInterface<TimedCase> {};
+
+// Every tone starts at the clock time its file gives it (within 50 ms): where sound is
+// missing, whether its packets are absent, rejected by the decoder or of frames outside the
+// bounds, the track is silent for as long, from the start and after a seek into and past
+// the gap. Times that jump an hour on or go back keep the sound playing on.
+TEST_P(MediaSoundTimes, EachToneStartsAtItsTime) {
+    const TimedCase& c = GetParam();
+    std::vector<std::int64_t> starts_us;
+    const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(c.movie, &starts_us);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(starts_us.size(), c.movie.parts.size());
+    // Where each tone is due on the clock (ms); a part beyond the rates played is not heard.
+    std::vector<double> due_ms;
+    for (std::size_t k = 0; k < starts_us.size(); ++k) {
+        const SoundPart& part = c.movie.parts[k];
+        const std::int64_t unshifted = starts_us[k] - std::int64_t{part.shift_ms} * 1000;
+        due_ms.push_back(part.rate > 200000 ? -1
+                         : c.straight_on  ? (unshifted + std::int64_t{c.movie.parts[0].shift_ms} * 1000) / 1000.0
+                                          : starts_us[k] / 1000.0);
+    }
+    // The movie ends with its pictures, as long as the parts together.
+    int pictures_ms = 0;
+    for (const SoundPart& part : c.movie.parts) pictures_ms += part.ms;
+    const int length_ms = pictures_ms + 500;
+    WriteFileBytes("timed.bin", bytes);
+    std::vector<int> from_ms = {0};
+    from_ms.insert(from_ms.end(), c.seeks_ms.begin(), c.seeks_ms.end());
+    for (const int from : from_ms) {
+        SCOPED_TRACE("played from " + std::to_string(from) + " ms");
+        const int movie = Play("timed.bin");
+        ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+        ASSERT_TRUE(MediaStreamHasSound(GetMovieRecord(movie)->media));
+        if (from > 0) {
+            ASSERT_EQ(SeekMovieFrame(movie, from / 40), 0);
+            audio_.TakeMixed();
+        }
+        Mixed mixed;
+        Pass(movie, length_ms - from, mixed);
+        if (c.straight_on) {
+            // All of the sound from where the first part starts to the end of the pictures, but
+            // for the packets removed (frames of 1,152 samples at 44.1 kHz).
+            const double removed_ms = c.movie.removed_count * 1152 / 44.1;
+            EXPECT_NEAR(SoundSeconds(mixed),
+                        (pictures_ms - std::max(from, c.movie.parts[0].shift_ms) - removed_ms) / 1000.0, 0.15);
+        }
+        std::size_t search = 0;
+        for (std::size_t k = 0; k < due_ms.size(); ++k) {
+            // Not heard, started before the seek or due after the end.
+            if (due_ms[k] < from + 20 || due_ms[k] > pictures_ms - 100) continue;
+            SCOPED_TRACE("tone " + std::to_string(k) + " of " + std::to_string(c.movie.parts[k].tone) + " Hz");
+            const std::int64_t start = ToneStart(mixed, c.movie.parts[k].tone, search);
+            ASSERT_GE(start, 0);
+            EXPECT_NEAR(from + start / 44.1, due_ms[k], 50);
+            search = static_cast<std::size_t>(start);
+        }
+        ASSERT_EQ(CloseMovie(movie), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, MediaSoundTimes, ::testing::ValuesIn(TimedCases()),
+                         [](const ::testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
+
+// Bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// Frames dropped as outside the bounds are silence like any other sound: the first play of
+// a track whose frames after its first half second are all dropped (two minutes of them)
+// fills the buffer a second ahead, as for any track, instead of decoding to the track's end
+// before the first picture. The sound's clock then runs through the silence.
+TEST_F(MediaSoundFrames, DroppedFramesDoNotHoldUpTheFirstPlay) {
+    const std::vector<std::uint8_t> bytes =
+        MakeSoundPartsFile({"matroska", "mpeg4", "flac", {{44100, 2, 441, 500}, {250000, 1, 441, 120000}}});
+    ASSERT_GT(bytes.size(), 4000000u);
+    WriteFileBytes("dropped.mkv", bytes);
+    const std::uint64_t before = BytesRead();
+    const int movie = Play("dropped.mkv");
+    const std::uint64_t read = BytesRead() - before;
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    // The two demuxers each read the file's start, and the sound's a second and a half of it
+    // (the sound is a fortieth of the file a second).
+    EXPECT_LT(read, bytes.size() / 10);
+    ASSERT_TRUE(MediaStreamHasSound(GetMovieRecord(movie)->media));
+    Mixed mixed;
+    Pass(movie, 3000, mixed);
+    EXPECT_NEAR(SoundSeconds(mixed), 0.5, 0.02);
+    EXPECT_EQ(mixed.size(), 2u * 3 * 44100);
+    movie_test::ExpectShows(75);
+    EXPECT_TRUE(MediaStreamHasSound(GetMovieRecord(movie)->media));
+}
+
+// A frame of another sample format alone gets a resampler of its own: a lossless WavPack
+// track of 16-bit, then 32-bit, then float samples (each a second at 44.1 kHz, stereo) plays
+// every sample as coded, to within the last bit of 16.
+TEST_F(MediaSoundFrames, ATrackChangingOnlyItsSampleFormatPlaysAsCoded) {
+    const SoundPartsMovie wavpack{"matroska",
+                                  "mpeg4",
+                                  "wavpack",
+                                  {{44100, 2, 441, 1000, 0, "s16p"},
+                                   {44100, 2, 735, 1000, 0, "s32p"},
+                                   {44100, 2, 441, 1000, 0, "fltp"}}};
+    const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(wavpack);
+    ASSERT_FALSE(bytes.empty());
+    WriteFileBytes("formats.mkv", bytes);
+    const int movie = Play("formats.mkv");
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    Mixed mixed;
+    Pass(movie, 3500, mixed);
+    ASSERT_EQ(mixed.size(), 2u * 3500 * 441 / 10);
+    int wrong = 0;
+    std::size_t first_wrong = 0;
+    for (std::size_t i = 0; i < mixed.size() / 2; ++i) {
+        const std::size_t part = i / 44100;
+        const int tone = part == 1 ? 735 : 441;
+        const double v = 0.5 * std::sin(2 * M_PI * tone * static_cast<double>(i % 44100) / 44100);
+        const int want = part < 3 ? static_cast<int>(std::lround(v * 32767)) : 0;
+        for (int c = 0; c < 2; ++c) {
+            if (std::abs(mixed[2 * i + static_cast<std::size_t>(c)] - want) > 1) {
+                if (wrong++ == 0) first_wrong = i;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first at output frame " << first_wrong;
+}
+
+// Holds the size of the libraries' allocations (av_malloc's) to `bytes` while it lives.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t bytes) { av_max_alloc(bytes); }
+    ~AllocationLimit() { av_max_alloc(INT_MAX); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
+// An error of the decoder that is not a packet's ends the track, also when the decoder gives
+// it for a later frame of a packet: here memory for an MP3 frame of 1,152 samples (MPEG-1,
+// 44.1 kHz) cannot be had where the frames of 576 (MPEG-2, 22.05 kHz) before and after it
+// fit. The sound ends with the frame before, and does not go on with the frames after the
+// refused one.
+TEST_F(MediaSoundFrames, AnErrorThatIsNotAPacketsEndsTheTrack) {
+    // Two seconds at 22.05 kHz (79 frames), two frames at 44.1 kHz joined to the last of
+    // those in one packet, then a second at 22.05 kHz; in NUT, whose reader hands packets
+    // over as they were written (Matroska's cuts MP3 into frames).
+    SoundPartsMovie mp3{"nut", "mpeg4", "libmp3lame",
+                        {{22050, 2, 441, 2000}, {44100, 2, 735, 26}, {22050, 2, 588, 1000}}};
+    mp3.joined_from = 79;
+    mp3.joined_count = 2;
+    const std::vector<std::uint8_t> bytes = MakeSoundPartsFile(mp3);
+    ASSERT_FALSE(bytes.empty());
+    WriteFileBytes("refused.nut", bytes);
+    const int movie = Play("refused.nut");
+    ASSERT_GE(movie, 0) << ReadTestLogWithoutStamps();
+    Mixed mixed;
+    {
+        // A frame of 576 samples of planar floats takes 2,304 bytes a channel, one of 1,152
+        // twice that; a picture's largest plane (64 x 64) and the packets take less than 4,400.
+        const AllocationLimit limit(4400);
+        Pass(movie, 3000, mixed);
+    }
+    EXPECT_NEAR(PitchHz(mixed, 100, 1900), 441, 441 * 0.02);
+    EXPECT_NEAR(SoundSeconds(mixed), 2.0, 0.1);
+    EXPECT_LT(PeakOver(mixed, 2100, 3000), kSoundPeak);
+    movie_test::ExpectShows(74);
+}
 
 // Nothing the resampler keeps is lost: a track resampled to 44.1 kHz ends with the samples
 // its filter still held, and a track whose rate changes plays those of its first part

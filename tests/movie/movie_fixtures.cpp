@@ -873,7 +873,9 @@ bool EncodeSoundPart(const AVCodec* codec, const SoundPart& part, std::int64_t s
                      AVCodecParameters* header, TimedPackets& out) {
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->sample_rate = part.rate;
-    ctx->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    ctx->sample_fmt = part.sample_format != nullptr ? av_get_sample_fmt(part.sample_format)
+                      : codec->sample_fmts != nullptr ? codec->sample_fmts[0]
+                                                      : AV_SAMPLE_FMT_S16;
     if (part.mask != 0) {
         av_channel_layout_from_mask(&ctx->ch_layout, part.mask);
     } else {
@@ -895,6 +897,12 @@ bool EncodeSoundPart(const AVCodec* codec, const SoundPart& part, std::int64_t s
         (codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
     const auto drain = [&] {
         while (avcodec_receive_packet(ctx, packet) == 0) {
+            // FLAC's encoder ends with an empty packet of its final STREAMINFO: no sound, and
+            // no time for the part after it to start behind.
+            if (packet->size == 0) {
+                av_packet_unref(packet);
+                continue;
+            }
             AVPacket* kept = av_packet_alloc();
             if (adts) {
                 av_new_packet(kept, packet->size + 7);
@@ -935,7 +943,7 @@ bool EncodeSoundPart(const AVCodec* codec, const SoundPart& part, std::int64_t s
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
+std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie, std::vector<std::int64_t>* part_starts_us) {
     av_log_set_level(AV_LOG_QUIET);
     const AVCodec* video_codec = avcodec_find_encoder_by_name(movie.video);
     const AVCodec* sound_codec = avcodec_find_encoder_by_name(movie.sound);
@@ -965,6 +973,12 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
                 sound_packets.packets[i]->dts += late;
             }
         }
+        for (std::size_t i = first; i < sound_packets.packets.size(); ++i) {
+            sound_packets.packets[i]->pts += std::int64_t{part.shift_ms} * 1000;
+        }
+        if (part_starts_us != nullptr && first < sound_packets.packets.size()) {
+            part_starts_us->push_back(sound_packets.packets[first]->pts);
+        }
         total_ms += part.ms;
     }
     sound->time_base = AVRational{1, movie.parts.front().rate};
@@ -977,14 +991,23 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
             b = static_cast<std::uint8_t>((b & 0xF1) | (movie.stated_channels - 1) << 1);
         }
     }
-    const int damaged_end =
-        std::min(movie.damaged_from + movie.damaged_count, static_cast<int>(sound_packets.packets.size()));
-    for (int i = damaged_end - 1; ok && i >= movie.damaged_from; --i) {
+    // Damaged, joined and removed packets, from the last one back, so that the indexes
+    // are those of the packets as encoded.
+    const auto within = [](int i, int from, int count) { return i >= from && i - from < count; };
+    for (int i = static_cast<int>(sound_packets.packets.size()) - 1; ok && i >= 0; --i) {
         AVPacket*& p = sound_packets.packets[static_cast<std::size_t>(i)];
-        ok = av_packet_make_writable(p) >= 0 && p->size >= 4;
-        if (!ok) break;
-        std::memset(p->data, 0, 4);
-        if (movie.damaged_joined && i > 0) {
+        if (within(i, movie.removed_from, movie.removed_count)) {
+            av_packet_free(&p);
+            sound_packets.packets.erase(sound_packets.packets.begin() + i);
+            continue;
+        }
+        const bool damaged = within(i, movie.damaged_from, movie.damaged_count);
+        if (damaged) {
+            ok = av_packet_make_writable(p) >= 0 && p->size >= 4;
+            if (!ok) break;
+            std::memset(p->data, 0, 4);
+        }
+        if (((damaged && movie.damaged_joined) || within(i, movie.joined_from, movie.joined_count)) && i > 0) {
             AVPacket* before = sound_packets.packets[static_cast<std::size_t>(i - 1)];
             const int size = before->size;
             ok = av_grow_packet(before, p->size) >= 0;
@@ -1009,6 +1032,11 @@ std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie) {
          });
     avcodec_free_context(&ctx);
 
+    // A program stream gives a time to the first frame that starts in each of its packets
+    // only, the others following on from it: with packets removed, each frame starts a
+    // packet of its own (as in a file that lost whole packets), so that none takes its time
+    // from a frame before the gap.
+    if (movie.removed_count > 0 && std::strcmp(movie.container, "mpeg") == 0) format->packet_size = 256;
     // Both streams in the order of their times.
     ok = ok && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
     std::size_t next_sound = 0, next_video = 0;

@@ -102,13 +102,18 @@ std::vector<std::uint8_t> MakeOnePacketSoundFile(int rate, int samples, int fram
 // A part of a sound track made by MakeSoundPartsFile: `ms` of a sine of `tone` Hz at half
 // of full scale, `rate` samples a second, alike in all of its `channels` channels. Their
 // layout is FFmpeg's usual one for the count (none beyond 8, 16 and 24), or with a `mask`
-// the channels it names.
+// the channels it names. Its samples are of `sample_format` (a name such as "s16p"; null:
+// the encoder's first), and its times are moved `shift_ms` later than where the part
+// before ends (the decoding times stay: a part before a shifted one keeps its times, so
+// that shifting only the first part makes the second go back).
 struct SoundPart {
     int rate;
     int channels;
     int tone;
     int ms;
     std::uint64_t mask = 0;
+    const char* sample_format = nullptr;
+    int shift_ms = 0;
 };
 struct SoundPartsMovie {
     const char* container;  // a format name: "matroska", "mpegts", "mpeg", "avi"
@@ -129,10 +134,20 @@ struct SoundPartsMovie {
     // Each damaged packet is joined to the end of the packet before it instead: a packet
     // of a good frame and a damaged one.
     bool damaged_joined = false;
+    // Sound packets [removed_from, removed_from + removed_count) are left out of the file
+    // (a program stream is then written in packets of 256 bytes, each frame starting one).
+    int removed_from = 0;
+    int removed_count = 0;
+    // Sound packets [joined_from, joined_from + joined_count) are each joined, undamaged, to
+    // the end of the packet before it.
+    int joined_from = 0;
+    int joined_count = 0;
 };
 // The bytes of that movie; empty when this build of the libraries lacks an encoder or the
-// container.
-std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie);
+// container. With `part_starts_us`, the time each part's first packet has in the file
+// (microseconds from the pictures' start) is put there.
+std::vector<std::uint8_t> MakeSoundPartsFile(const SoundPartsMovie& movie,
+                                             std::vector<std::int64_t>* part_starts_us = nullptr);
 // Sample i of channel 0 (left) or 1 (right) of those sound tracks: a ramp that repeats
 // every 20,000 samples, the right channel the left one negated.
 int FfmpegSoundSample(std::int64_t i, int channel);
