@@ -37,6 +37,15 @@ struct ClockCase {
 // it: a sound left longer than that runs dry and stands, which is not its end.
 constexpr std::int64_t kToleranceUnits = 10000;  // 1 ms
 
+// Run and looked at every 500 ms to 1.5 s, where all of the sound has been written, then
+// `more`.
+std::vector<Step> PlayedTo1500Then(std::vector<Step> more) {
+    std::vector<Step> steps = {{Act::kRun, 0},      {Act::kWait, 500}, {Act::kLook, 500}, {Act::kWait, 500},
+                               {Act::kLook, 1000}, {Act::kWait, 500}, {Act::kLook, 1500}};
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
 const ClockCase kCases[] = {
     {"SoughtPastTheSoundsEndWhileRunningAndLookedAtTwoSecondsLater",
      true,
@@ -52,16 +61,9 @@ const ClockCase kCases[] = {
      true,
      {{Act::kRun, 0}, {Act::kSeek, 3000}, {Act::kLook, 3000}, {Act::kWait, 2000}, {Act::kLook, 5000}},
      false},
-    {"SoundPlaysOutWhileLookedAt",
-     true,
-     {{Act::kRun, 0}, {Act::kWait, 500}, {Act::kLook, 500}, {Act::kWait, 500}, {Act::kLook, 1000}, {Act::kWait, 500},
-      {Act::kLook, 1500}, {Act::kWait, 2000}, {Act::kLook, 3500}},
-     false},
+    {"SoundPlaysOutWhileLookedAt", true, PlayedTo1500Then({{Act::kWait, 2000}, {Act::kLook, 3500}}), false},
     // The sound's buffer holds 4 s: the cursor has gone round it since the last look.
-    {"SoundPlaysOutUnseenForLongerThanItsBuffer",
-     true,
-     {{Act::kRun, 0}, {Act::kWait, 500}, {Act::kLook, 500}, {Act::kWait, 500}, {Act::kLook, 1000}, {Act::kWait, 500},
-      {Act::kLook, 1500}, {Act::kWait, 5000}, {Act::kLook, 6500}},
+    {"SoundPlaysOutUnseenForLongerThanItsBuffer", true, PlayedTo1500Then({{Act::kWait, 5000}, {Act::kLook, 6500}}),
      false},
     {"SoughtBeforeTheSoundsEndThenRunPastIt",
      true,
@@ -70,9 +72,8 @@ const ClockCase kCases[] = {
      false},
     {"PausedPastTheSoundsEndAndRunAgain",
      true,
-     {{Act::kRun, 0}, {Act::kWait, 500}, {Act::kLook, 500}, {Act::kWait, 500}, {Act::kLook, 1000}, {Act::kWait, 500},
-      {Act::kLook, 1500}, {Act::kWait, 1000}, {Act::kLook, 2500}, {Act::kPause, 0}, {Act::kWait, 1000},
-      {Act::kLook, 2500}, {Act::kRun, 0}, {Act::kWait, 1000}, {Act::kLook, 3500}},
+     PlayedTo1500Then({{Act::kWait, 1000}, {Act::kLook, 2500}, {Act::kPause, 0}, {Act::kWait, 1000}, {Act::kLook, 2500},
+                       {Act::kRun, 0}, {Act::kWait, 1000}, {Act::kLook, 3500}}),
      false},
     // Back inside the sound, the sound keeps the clock again.
     {"SoughtPastTheSoundsEndThenBackIntoIt",
@@ -117,7 +118,9 @@ TEST_P(MediaClockAfterSound, TheClockRunsOnFromWhereTheSoundLeftIt) {
                 clock_.AdvanceMs(static_cast<std::uint32_t>(step.ms));
                 audio_.TakeMixed();
                 break;
-            case Act::kLook: EXPECT_NEAR(MediaStreamGetTime(stream), std::int64_t{step.ms} * 10000, kToleranceUnits); break;
+            case Act::kLook:
+                EXPECT_NEAR(MediaStreamGetTime(stream), std::int64_t{step.ms} * 10000, kToleranceUnits);
+                break;
         }
     }
     EXPECT_EQ(MediaStreamHasSound(stream), c.sound_at_end);
