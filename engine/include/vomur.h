@@ -185,6 +185,9 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // WAV, an MP3 or Ogg Vorbis file) is refused before it is decoded, a compressed WAV as soon as
 // its decode passes 256 MiB. The engine's stream sounds (the sound track of a movie) play
 // longer ones; this entry never makes one.
+// An MP3 file loads as MPEG-1 or MPEG-2 audio (32 to 48 kHz, 16 to 24 kHz); one of MPEG-2.5
+// (8, 11.025 or 12 kHz, as encoders write low-rate voice) is not read and gives -1 (logged)
+// as a damaged file does.
 // `buffer_count`: how many plays of it can sound at once, 1 to 10 (more counts as 10;
 // below 1 fails). `shared_stream`: pass -1; sounds loaded here are never streams, so
 // the value is not used.

@@ -1,7 +1,8 @@
 // MPEG audio files: the frame-header parser (ISO/IEC 11172-3 and 13818-3 tables), the
 // ID3v2 and ID3v1 tags that are stepped over, the frame scan that counts sample frames
 // and finds where the audio ends, and the opener that hands the frames to the
-// compression manager. A bad header anywhere in the scanned part refuses the file.
+// compression manager. A bad header anywhere in the scanned part refuses the file, and so
+// does audio that begins with a frame of MPEG-2.5, whose tables are not read.
 #include <cstring>
 
 #include "engine/sound/sound_records.h"
@@ -37,6 +38,12 @@ bool FindSync(SoundConvertRecord* r, unsigned char header[4], std::int64_t* posi
     if (f.read(header + 2, 1, 1, h) != 1 || f.read(header + 3, 1, 1, h) != 1) return false;
     *position = f.tell(h) - 4;
     return *position >= 0;
+}
+
+// The first two bytes of an MPEG-2.5 frame's header: the 11-bit sync, version bits 00 and
+// a layer that is not the reserved one.
+bool IsMpeg25Header(const unsigned char b[2]) {
+    return b[0] == 0xFF && (b[1] & 0xF8) == 0xE0 && (b[1] & 0x06) != 0;
 }
 
 }  // namespace
@@ -97,6 +104,12 @@ int OpenMp3Converter(SoundConvertRecord* r) {
         audio_end = 0;
     }
     if (tag_bytes >= audio_end || f.seek(h, tag_bytes, kSeekSet) != 0) return -1;
+    // MPEG-2.5 (8, 11.025 and 12 kHz) is not read. Its frames' sync is 11 bits where the scan
+    // looks for 12, so the scan would step over them to whatever in their data looks like a
+    // sync: audio that begins with such a frame is refused here.
+    unsigned char start[2];
+    if (f.read(start, 2, 1, h) == 1 && IsMpeg25Header(start)) return -1;
+    if (f.seek(h, tag_bytes, kSeekSet) != 0) return -1;
 
     std::int64_t first = -1;
     std::int64_t total = 0;

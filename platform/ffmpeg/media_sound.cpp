@@ -431,8 +431,14 @@ bool Account(MediaSound* s) {
     const bool ran_out =
         moved >= ahead || elapsed >= ahead + static_cast<std::uint64_t>(kSlackMs) * kBytesPerSecond / 1000;
     WriteRing(s, s->last_cursor, static_cast<DWORD>(ran_out ? ahead : moved), nullptr);
-    // How far past the data, when the cursor is known not to have gone round unseen.
-    s->overrun = ran_out && moved >= ahead ? moved - ahead : 0;
+    // How far past the data: by the cursor, or by the wall time where the cursor may have
+    // gone round the buffer unseen since the last look.
+    s->overrun = 0;
+    if (ran_out && elapsed >= kRingBytes) {
+        s->overrun = elapsed - ahead;
+    } else if (ran_out && moved >= ahead) {
+        s->overrun = moved - ahead;
+    }
     s->last_cursor = cursor;
     s->last_look = now;
     s->played = ran_out ? s->written : s->played + moved;

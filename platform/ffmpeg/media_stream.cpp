@@ -256,11 +256,26 @@ std::int64_t MediaStreamGetTime(MediaStream* s) {
     return s->base_time + static_cast<std::int64_t>(timeGetTime() - s->base_clock) * 10000;
 }
 
+namespace {
+
+// Starts the sound where it stands. A sound with nothing left to play there (sought past
+// its end, or run again at it) hands the clock over at once, so that the clock runs on
+// from the base just set (the seek's or the run's), not from the first look after it.
+void PlaySound(MediaStream* s) {
+    MediaSoundPlay(s->sound);
+    std::int64_t time = 0;
+    if (MediaSoundTime(s->sound, &time)) return;
+    s->sound_clock = false;
+    s->base_time = time;
+}
+
+}  // namespace
+
 void MediaStreamRun(MediaStream* s) {
     if (s->running) return;
     s->base_clock = timeGetTime();
     s->running = true;
-    if (s->sound_clock) MediaSoundPlay(s->sound);
+    if (s->sound_clock) PlaySound(s);
 }
 
 void MediaStreamPause(MediaStream* s) {
@@ -289,7 +304,7 @@ int MediaStreamSeek(MediaStream* s, std::int64_t time_100ns) {
     if (s->sound != nullptr) {
         MediaSoundSeek(s->sound, time_100ns);
         s->sound_clock = true;
-        if (s->running) MediaSoundPlay(s->sound);
+        if (s->running) PlaySound(s);
     }
     return result < 0 ? -1 : 0;
 }

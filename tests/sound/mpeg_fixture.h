@@ -16,6 +16,21 @@ inline Bytes SilentLayer3Frame(bool mono = false) {
     return frame;
 }
 
+// `count` silent stereo Layer III frames of 64 kbit/s without padding, of MPEG-1 (`version`
+// 3), MPEG-2 (2) or MPEG-2.5 (0), at `rate_index` of the version's rates: 44.1, 48 and 32 kHz
+// for MPEG-1, half those for MPEG-2, a quarter for MPEG-2.5 (11.025, 12 and 8 kHz).
+inline Bytes SilentLayer3Frames(int version, int rate_index, int count) {
+    constexpr int kRates[3] = {44100, 48000, 32000};
+    const int rate = kRates[rate_index] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    Bytes frame(static_cast<std::size_t>((version == 3 ? 144 : 72) * 64000 / rate), 0);
+    frame[0] = 0xFF;
+    frame[1] = static_cast<unsigned char>(0xE3 | version << 3);  // Layer III, no checksum
+    frame[2] = static_cast<unsigned char>((version == 3 ? 5 : 8) << 4 | rate_index << 2);  // 64 kbit/s
+    Bytes out;
+    for (int i = 0; i < count; ++i) out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
 inline Bytes Id3v2Tag(int version, bool footer, std::uint32_t body_bytes) {
     Bytes tag;
     PutText(tag, "ID3");

@@ -2,11 +2,13 @@
 // game whether a sound file would have loaded (kApiSoundFileReadableWithoutDevice) or is
 // missing or damaged (-1, with the load's log lines); before its start and after its end
 // every load gives -1.
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "tests/sound/load_in_child.h"
-#include "tests/sound/sound_fixture.h"
+#include "tests/sound/mpeg_fixture.h"
 #include "tests/support/engine_session.h"
 
 namespace sound_test {
@@ -60,6 +62,11 @@ void ExpectLoadsAndLogLines(bool with_device) {
     WavFields float32;
     float32.tag = 3;
     float32.bits = 32;
+    // Ten MPEG-2.5 frames at 8 kHz with the bytes of an MPEG-1 frame's header (44.1 kHz,
+    // 128 kbit/s) in the middle of the fifth one's data.
+    Bytes mpeg25_with_sync = SilentLayer3Frames(0, 2, 10);
+    const unsigned char mpeg1_header[] = {0xFF, 0xFB, 0x90, 0x00};
+    std::copy(std::begin(mpeg1_header), std::end(mpeg1_header), mpeg25_with_sync.begin() + 4 * 576 + 300);
     const LoadCase cases[] = {
         {"16-bit stereo PCM", "good.wav", Text(good), false, 1, true, ""},
         {"8-bit mono PCM", "eight.wav", Text(MakeWav(eight_bit, Bytes(441, 0x80))), false, 3, true, ""},
@@ -74,6 +81,19 @@ void ExpectLoadsAndLogLines(bool with_device) {
          "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：pcm24.wav\r\n"},
         {"32-bit floating point", "float.wav", Text(MakeWav(float32, Bytes(441 * 8, 0))), false, 1, false,
          "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：float.wav\r\n"},
+        // MP3 files of MPEG-1 and MPEG-2 load; those of MPEG-2.5 are not read.
+        {"MPEG-1 Layer III at 44.1 kHz", "mpeg1.mp3", Text(SilentLayer3Frames(3, 0, 10)), false, 1, true, ""},
+        {"MPEG-2 Layer III at 24 kHz", "mpeg2.mp3", Text(SilentLayer3Frames(2, 1, 10)), false, 1, true, ""},
+        {"MPEG-2.5 Layer III at 11.025 kHz", "mpeg25a.mp3", Text(SilentLayer3Frames(0, 0, 10)), false, 1, false,
+         "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：mpeg25a.mp3\r\n"},
+        {"MPEG-2.5 Layer III at 12 kHz", "mpeg25b.mp3", Text(SilentLayer3Frames(0, 1, 10)), false, 1, false,
+         "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：mpeg25b.mp3\r\n"},
+        {"MPEG-2.5 Layer III at 8 kHz", "mpeg25c.mp3", Text(SilentLayer3Frames(0, 2, 10)), false, 1, false,
+         "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：mpeg25c.mp3\r\n"},
+        {"MPEG-2.5 Layer III whose data holds an MPEG-1 header", "mpeg25d.mp3", Text(mpeg25_with_sync), false, 1, false,
+         "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：mpeg25d.mp3\r\n"},
+        {"the same behind an ID3v2 tag", "mpeg25e.mp3", Text(Id3v2Tag(3, false, 100)) + Text(mpeg25_with_sync), false, 1,
+         false, "T:音声ファイルのＰＣＭへの変換に失敗しました右記の音声ファイルのロードに失敗しました_2：mpeg25e.mp3\r\n"},
         // Without a device the count is refused before the file is read; with one, after.
         {"no buffer asked for", "good.wav", Text(good), false, 0, false, "",
          "T:右記の音声ファイルのロードに失敗しました_2：good.wav\r\n"},
