@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/sound/audio_packet_fixture.h"
+#include "tests/sound/bounded_reads_fixture.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/heap_in_use.h"
 
@@ -276,6 +277,22 @@ TEST(ByteSeekStop, TheLibrarysSeekTakesTheTailInWhereTheRuleRefuses) {
                   << ", the control's count " << *count << "\n";
         EXPECT_GT(*peak, *count + file.size() / 2) << NameOf(refused);
     }
+}
+
+// With no check before the library, the bound on what each call reads holds a layout the check
+// refuses, with a tail of some 20 MB, longer than a call's budget: the open, whose byte seek
+// would take the tail in (some 40 MB of heap), is cut, and the library's heap ends within a
+// file's budget (64 MiB). (The table's rows take in 3 MB, which the bound lets through.)
+TEST(ByteSeekStop, WithNoCheckTheBoundHoldsTheRefusedLayoutsWithinAFilesBudget) {
+    constexpr std::uint64_t kFileBudget = std::uint64_t{64} << 20;
+    const Layout layout{Place::kOneLink, Held::kEmptyPacket, Granule::kNone, 17000};
+    const Bytes file = FileOf(layout);
+    ASSERT_GT(file.size(), std::size_t{20} << 20);
+    const BoundedReads got = ReadThroughTheBound(file, 4, false);
+    std::cout << NameOf(layout) << ": file " << file.size() << " bytes, peak " << got.peak << (got.cut ? ", cut" : "") << "\n";
+    EXPECT_TRUE(got.cut) << NameOf(layout);
+    EXPECT_FALSE(got.opened) << NameOf(layout);
+    EXPECT_LE(got.peak, kFileBudget) << NameOf(layout);
 }
 
 // Layouts drawn from the same parts, a tail of some 300 KB each (past any count of such a
