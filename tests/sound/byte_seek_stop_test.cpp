@@ -218,7 +218,9 @@ std::optional<std::uint64_t> CheckAndHold(const Layout& layout, int seeks) {
     if (!count) return std::nullopt;
     const std::optional<std::uint64_t> peak = LibraryPeak(file, seeks);
     EXPECT_TRUE(peak.has_value()) << NameOf(layout);
-    if (peak) EXPECT_LE(*peak, *count) << NameOf(layout) << ": the library took more than was counted";
+    if (peak) {
+        EXPECT_LE(*peak, *count) << NameOf(layout) << ": the library took more than was counted";
+    }
     return count;
 }
 
