@@ -21,6 +21,7 @@
 
 #include "tests/sound/audio_packet_fixture.h"
 #include "tests/sound/bounded_reads_fixture.h"
+#include "tests/sound/library_seek_peak_fixture.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/heap_in_use.h"
 
@@ -177,32 +178,16 @@ Bytes FileOf(const Layout& layout) {
 // seeks by frame to `seeks` frames spread over the stream and to each link's start, and reads
 // a little after each; nullopt when the open fails.
 std::optional<std::uint64_t> LibraryPeak(const Bytes& file, int seeks) {
-    OggMemorySource source{&file, 0};
-    const ov_callbacks callbacks{&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
-    std::vector<char> pcm(4096);
-    ResetHeapPeak();
-    auto* vorbis_file = new OggVorbis_File;
-    if (ov_open_callbacks(&source, vorbis_file, nullptr, 0, callbacks) != 0) {
-        delete vorbis_file;
-        return std::nullopt;
-    }
-    const std::int64_t frames = ov_pcm_total(vorbis_file, -1);
-    std::vector<std::int64_t> targets;
-    std::int64_t link_start = 0;
-    for (long link = 0; link < ov_streams(vorbis_file); ++link) {
-        targets.push_back(link_start);
-        link_start += ov_pcm_total(vorbis_file, static_cast<int>(link));
-    }
-    for (int n = 1; n <= seeks; ++n) targets.push_back(frames * n / (seeks + 1));
-    for (const std::int64_t target : targets) {
-        if (ov_pcm_seek(vorbis_file, target) != 0) continue;
-        int section = 0;
-        for (int reads = 0; reads < 2; ++reads) ov_read(vorbis_file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &section);
-    }
-    const std::int64_t peak = HeapPeakSinceReset();
-    ov_clear(vorbis_file);
-    delete vorbis_file;
-    return static_cast<std::uint64_t>(peak);
+    return LibraryPeakOfSeeks(file, [&](OggVorbis_File* vorbis_file) {
+        std::vector<std::int64_t> targets;
+        std::int64_t link_start = 0;
+        for (long link = 0; link < ov_streams(vorbis_file); ++link) {
+            targets.push_back(link_start);
+            link_start += ov_pcm_total(vorbis_file, static_cast<int>(link));
+        }
+        for (int n = 1; n <= seeks; ++n) targets.push_back(ov_pcm_total(vorbis_file, -1) * n / (seeks + 1));
+        return targets;
+    });
 }
 
 std::string NameOf(const Layout& l) {
