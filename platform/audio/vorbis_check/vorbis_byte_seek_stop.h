@@ -24,7 +24,7 @@ namespace audio {
 // vorbis_packet_blocksize takes. A seek that reads on to the page from an earlier one stops
 // there too, unless the page came out of sequence: libogg then gives a gap first, and the
 // seek reads the next page before it takes the page's packets out. (ov_raw_seek's loop,
-// libvorbisfile 1.3.7, lib/vorbisfile.c 1295-1346.)
+// libvorbisfile 1.3.7, lib/vorbisfile.c 1296-1365.)
 bool ByteSeekStopsAt(const ogg_page& page, const VorbisModes& modes, const VorbisStreamShape& shape);
 
 }  // namespace audio
