@@ -172,9 +172,13 @@ int ApiSleepMilliseconds(std::uint32_t milliseconds);
 // size, as the decoder takes about that for a link's first one and about twice for the
 // others, so one of more than about 5.1 MiB is refused), and where the decoder takes it as
 // one stream (its last page is of its first stream) with another stream's first page put in
-// among its audio after a page that ends no packet of its own (none, or only the one it
-// continues), where the decoder's seek could follow it to take the rest of the file into
-// memory.
+// among its audio after a page the decoder's seek reads on from (one that ends no packet of
+// its own, none or only the one it continues, or one with no granule position whose last
+// packet is no audio packet: of no bytes, or marked as a header), or is a chained file whose
+// link ends on such a page, where the decoder's seek could follow it to take the rest of the
+// file, or of the next link, into memory. Any call into the decoder (the open, a read, a seek)
+// that reads more than 16 MiB of the file between two of its own seeks fails as over a
+// damaged file does (-1 here).
 // The load decodes on the calling thread, which needs 2 MiB of stack or more (the decoder's
 // set-up may take 800 KiB of it, and the open of a chained file about 320 bytes a link, at most
 // 1.7 MiB within those 64 MiB): a process's main thread has that, and so does a thread started

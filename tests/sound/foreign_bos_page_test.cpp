@@ -21,6 +21,7 @@
 
 #include "platform/audio/vorbis_check/vorbis_setup_check.h"
 #include "tests/sound/audio_packet_fixture.h"
+#include "tests/sound/library_seek_peak_fixture.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/support/heap_in_use.h"
 
@@ -104,25 +105,12 @@ LinkPages LinkWithAnotherStreamsPage(const std::vector<StreamPacket>& packets, B
 // to one frame past each audio page's granule position (the seek finds that page) and reads
 // on a little after each; nullopt when the open fails.
 std::optional<std::uint64_t> LibraryPeakOfSeekingToEveryPage(const LinkPages& link) {
-    OggMemorySource source{&link.file, 0};
-    const ov_callbacks callbacks{&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
-    std::vector<char> pcm(4096);
-    ResetHeapPeak();
-    auto* vorbis_file = new OggVorbis_File;
-    if (ov_open_callbacks(&source, vorbis_file, nullptr, 0, callbacks) != 0) {
-        delete vorbis_file;
-        return std::nullopt;
-    }
-    const std::int64_t frames = ov_pcm_total(vorbis_file, -1);
-    for (const std::int64_t granule : link.granules) {
-        if (ov_pcm_seek(vorbis_file, std::min(granule + 1, frames)) != 0) continue;
-        int section = 0;
-        for (int reads = 0; reads < 2; ++reads) ov_read(vorbis_file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &section);
-    }
-    const std::int64_t peak = HeapPeakSinceReset();
-    ov_clear(vorbis_file);
-    delete vorbis_file;
-    return static_cast<std::uint64_t>(peak);
+    return LibraryPeakOfSeeks(link.file, [&](OggVorbis_File* vorbis_file) {
+        const std::int64_t frames = ov_pcm_total(vorbis_file, -1);
+        std::vector<std::int64_t> targets;
+        for (const std::int64_t granule : link.granules) targets.push_back(std::min(granule + 1, frames));
+        return targets;
+    });
 }
 
 class ForeignBosPage : public ::testing::Test {

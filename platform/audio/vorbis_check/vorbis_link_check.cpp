@@ -19,7 +19,14 @@ bool VorbisLinkCheck::Take(ogg_page* page) {
     const bool data = seek_start_.InData();
     if (data && ogg_page_bos(page) != 0) length_.BosPageInTheData();
     seek_start_.PageTaken(*page, vorbis_serial_);
-    if (data && serial == vorbis_serial_ && !seek_start_.TakeDataPage(*page, granule)) return false;
+    if (data && serial == vorbis_serial_) {
+        if (!seek_start_.TakeDataPage(*page, granule)) return false;
+        const long sequence = ogg_page_pageno(page);
+        const bool out_of_sequence = next_data_page_ != -1 && sequence != next_data_page_;
+        byte_seek_runs_on_ = !ByteSeekStopsAt(*page, headers_.Setup().modes, headers_.Shape()) ||
+                             (byte_seek_runs_on_ && out_of_sequence);
+        next_data_page_ = sequence + 1;
+    }
     if (!found_) {
         if (!page_rules_.InFirstPages()) return false;  // the link holds no Vorbis stream
         walk_ = {};

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/audio/vorbis_check/vorbis_audio_packet_check.h"
+#include "platform/audio/vorbis_check/vorbis_byte_seek_stop.h"
 #include "platform/audio/vorbis_check/vorbis_header_packets.h"
 #include "platform/audio/vorbis_check/vorbis_link_heap.h"
 #include "platform/audio/vorbis_check/vorbis_link_page_rules.h"
@@ -49,6 +50,11 @@ public:
     // working stream (see VorbisPacketWalk).
     const OggStreamFill& StreamFill() const { return walk_.StreamFill(); }
     const OggStreamFill& SeekFill() const { return walk_.SeekFill(); }
+    // Whether a byte seek into the link's data (ByteSeekStopsAt) may still be taking pages
+    // after the last page of the link's Vorbis stream taken: one that lands on that page
+    // does not stop there, or one still going before it reads on through it. A BOS page of
+    // another stream met then makes the seek take every later page of its link.
+    bool ByteSeekRunsOn() const { return byte_seek_runs_on_; }
     // See LinkPageRules.
     bool OneStream() const { return page_rules_.OneStream(); }
     bool InFirstPages() const { return page_rules_.InFirstPages(); }
@@ -76,6 +82,8 @@ private:
     VorbisPacketWalk walk_;  // the Vorbis stream's pages
     bool found_ = false;     // the link's Vorbis stream
     int vorbis_serial_ = 0;
+    bool byte_seek_runs_on_ = false;
+    long next_data_page_ = -1;  // the sequence number that follows the last data page's; -1 before one
 };
 
 }  // namespace audio

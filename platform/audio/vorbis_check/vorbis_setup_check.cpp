@@ -75,28 +75,20 @@ bool BytesSkippedBetweenPages(bool page_seen, long skipped) { return page_seen &
 
 // The pages after the first link's headers (whose pages `link` took) to the end of the data,
 // taken as that one link's (the library's open reads the headers itself). The library's byte
-// seek takes pages from where it lands until a packet comes out; one that meets a BOS page of
-// another stream first clears its working stream, and from then on takes every later page of
-// the link into its own stream without giving out a packet, to the end of the file. A seek by
-// frame makes such a byte seek, landing on a page of the link's stream no earlier than its
-// first data page, where the page it finds gives no packet of its own. So another stream's
-// BOS page is refused after a page of the link's stream from which no packet comes out where
-// the seek lands on it: one that ends no packet, or only the one it continues (libogg drops
-// that one after the seek's reset). Before the link's first data page (where a muxer that
-// orders pages by time puts a second stream's BOS page), or after a page that ends a packet
-// of its own (as at the end of one encoder's file joined before another), every seek has a
-// packet before it reaches the BOS page.
+// seek, made by its open (to the first data page) and by a seek by frame (to a page it looks
+// back to), takes pages until it stops (ByteSeekStopsAt); one that meets a BOS page of another
+// stream first takes every later page of the link into the library's stream without giving
+// out a packet, to the end of the file. So another stream's BOS page is refused where a byte
+// seek may still be going when it comes. Before the link's first data page (where a muxer that
+// orders pages by time puts a second stream's BOS page) the open's seek passes over it, and
+// after a page that ends an audio packet of its own, or a packet with a granule position (as
+// at the end of one encoder's file joined before another), every seek has stopped.
 bool OneLinksPagesDecodable(OggPageReader* pages, VorbisLinkCheck* link, FileHeap* heap) {
     ogg_page page;
     long skipped = 0;
-    bool seek_ends = true;  // a byte seek landing on the link's stream's last page has a packet
     while (pages->Next(&page, MaxBytesSkipped(true), &skipped)) {
         if (BytesSkippedBetweenPages(true, skipped)) return false;
-        if (link->Names(ogg_page_serialno(&page))) {
-            seek_ends = EndsAPacketOfItsOwn(page);
-        } else if (ogg_page_bos(&page) != 0 && !seek_ends) {
-            return false;
-        }
+        if (ogg_page_bos(&page) != 0 && !link->Names(ogg_page_serialno(&page)) && link->ByteSeekRunsOn()) return false;
         if (!link->Take(&page)) return false;
     }
     return link->SeekableLength() && heap->AddLink(*link, *pages) && pages->AtEnd();
@@ -108,7 +100,9 @@ bool OneLinksPagesDecodable(OggPageReader* pages, VorbisLinkCheck* link, FileHea
 // library finds a chained stream's links by the serial numbers of its pages, and where its
 // search fails past the first link (on a link it cannot place: a page of a stream its link's
 // first pages did not start; or on a link between the first and the last with no granule
-// position after its headers) the open fails but keeps the headers it read.
+// position after its headers) the open fails but keeps the headers it read. A byte seek into a
+// link that has not stopped at its last page reads on into the next link's BOS page, and then
+// takes every page of that link into the library's stream: such a link is refused.
 bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeap* heap) {
     std::optional<VorbisLinkCheck> link(std::in_place, checked_pairs);
     ogg_page page;
@@ -125,7 +119,7 @@ bool LinksDecodable(OggPageReader* pages, RecentPackets* checked_pairs, FileHeap
         if (bos && !link->InFirstPages() && !link->Names(serial)) {
             if (!checked && !link->Decodable()) return false;
             // (The first link needs no granule position of its own, nor the last.)
-            if ((links > 1 && !link->Positioned()) || !link->SeekableLength()) return false;
+            if ((links > 1 && !link->Positioned()) || !link->SeekableLength() || link->ByteSeekRunsOn()) return false;
             if (!heap->AddLink(*link, *pages)) return false;
             link.emplace(checked_pairs);
             ++links;

@@ -29,8 +29,12 @@ namespace audio {
 // - a link whose first pages start no Vorbis stream (VorbisLinkCheck);
 // - in a stream not taken as one link, a page of a stream no first page of its link started
 //   (vorbis_setup_check.cpp);
-// - in a stream taken as one link, a BOS page of another stream after a data page of the
-//   link's stream that ends no packet of its own (vorbis_setup_check.cpp);
+// - in a stream taken as one link, a BOS page of another stream that a byte seek into the
+//   link's data may meet before it stops (ByteSeekStopsAt: after a data page of the link's
+//   stream that ends no packet of its own, or whose last packet has no granule position and
+//   is no audio packet the library gives a block size), and in a chained stream, a link whose
+//   last page a byte seek may read on from into the next link's BOS page
+//   (vorbis_setup_check.cpp);
 // - a page out of sequence before the three header packets have ended (VorbisPacketWalk);
 // - a setup header the library's reader refuses, and an identification or comment header it
 //   refuses in a stream not taken as one link (HeaderPackets);
