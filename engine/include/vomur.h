@@ -66,10 +66,9 @@ std::uint32_t ApiMakeColorValue(int red, int green, int blue);
 // (progressive, or with its components in scans of their own) is refused as its 101st scan
 // begins, with one line in the log: -1, not opened as a movie; as an "_a" alpha picture the
 // graph is made without the alpha, and a graph restored from it keeps its pixels.
-// A file that is none of these is
-// opened as a movie and gives a graph of its first frame (no entry here plays it): an Ogg
-// Theora file, or a file of another container with a video stream that the installed FFmpeg
-// libraries decode (MPEG, AVI, QuickTime, MP4, WebM...). -1 (logged) for a missing file or
+// A file that is none of these is opened as a movie and gives a graph of its first frame
+// (no entry here plays it): an Ogg Theora file, or a file of another container with a video
+// stream that the installed FFmpeg libraries decode (MPEG, AVI, QuickTime, MP4, WebM...). -1 (logged) for a missing file or
 // one that is neither, and for a picture whose graph is too large to make. Each block a
 // graph's surface holds is limited to 256 MiB: its pixels, at the graph's depth (a software
 // graph's rows padded to a multiple of 16 bytes), and, for a software graph, its alpha plane
